@@ -3,7 +3,6 @@
 #include "taskmodel/ZKTaskList.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <unistd.h>
 
@@ -12,7 +11,9 @@ namespace {
 constexpr int kTasks = 10'000;
 
 std::string benchFile() {
-    return (std::filesystem::temp_directory_path() / ("zk-bench-" + std::to_string(::getpid()) + ".zkd")).string();
+    return (std::filesystem::temp_directory_path() /
+            ("zk-bench-" + std::to_string(::getpid()) + ".zkd"))
+        .string();
 }
 
 void fill(zk::ZKTaskList& list) {
@@ -25,7 +26,8 @@ void fill(zk::ZKTaskList& list) {
         task->Active = true;
         task->LateFlags = 1 | 8;
         task->TaskTriggers = 1 | 8;
-        task->Steps = {R"(COPY: "/home/me/docs/*.odt","/home/me/backup/")", R"(MESSAGE: "Backup done, all fine",0)",
+        task->Steps = {R"(COPY: "/home/me/docs/*.odt","/home/me/backup/")",
+                       R"(MESSAGE: "Backup done, all fine",0)",
                        R"(START: "/usr/bin/rsync","-a /home/me/docs remote:docs",3,"")"};
         task->Details = {"Copies the documents and tells the user."};
         task->Hotkey = "%^k";

@@ -2,7 +2,7 @@
 
 namespace zk {
 
-std::optional<std::vector<std::string>> SplitArguments(std::string_view text) {
+std::optional<std::vector<std::string>> splitArguments(std::string_view text) {
     std::vector<std::string> arguments;
     std::string current;
     bool inArgument = false;
@@ -32,7 +32,8 @@ std::optional<std::vector<std::string>> SplitArguments(std::string_view text) {
                     return std::nullopt;
                 if (text[i] == '"')
                     break;
-                if (text[i] == '\\' && i + 1 < text.size() && std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos)
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos)
                     ++i;
                 current += text[i];
             }

@@ -12,6 +12,6 @@
 namespace zk {
 
 // nullopt when a quote is left open or the text ends in a lone backslash.
-std::optional<std::vector<std::string>> SplitArguments(std::string_view text);
+std::optional<std::vector<std::string>> splitArguments(std::string_view text);
 
 } // namespace zk

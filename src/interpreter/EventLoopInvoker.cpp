@@ -4,7 +4,7 @@
 
 namespace zk {
 
-bool EventLoopInvoker::Call(std::function<void()> work) {
+bool EventLoopInvoker::call(std::function<void()> work) {
     std::unique_lock lock(mutex_);
     if (stopped_)
         return false;
@@ -27,7 +27,7 @@ bool EventLoopInvoker::Call(std::function<void()> work) {
     return *done;
 }
 
-void EventLoopInvoker::Post(std::function<void()> work) {
+void EventLoopInvoker::post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     if (stopped_)
         return;
@@ -46,7 +46,7 @@ bool EventLoopInvoker::runOne(std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
-void EventLoopInvoker::Run() {
+void EventLoopInvoker::run() {
     std::unique_lock lock(mutex_);
     mainThread_ = std::this_thread::get_id();
     running_ = true;
@@ -57,7 +57,8 @@ void EventLoopInvoker::Run() {
     running_ = false;
 }
 
-bool EventLoopInvoker::RunUntil(const std::function<bool()>& until, std::chrono::milliseconds timeout) {
+bool EventLoopInvoker::runUntil(const std::function<bool()>& until,
+                                std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(mutex_);
     mainThread_ = std::this_thread::get_id();
@@ -69,7 +70,9 @@ bool EventLoopInvoker::RunUntil(const std::function<bool()>& until, std::chrono:
         if (done || std::chrono::steady_clock::now() >= deadline)
             break;
         if (!runOne(lock))
-            wake_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)),
+            wake_.wait_until(lock,
+                             std::min(deadline, std::chrono::steady_clock::now() +
+                                                    std::chrono::milliseconds(10)),
                              [&] { return stopped_ || !queue_.empty(); });
     }
     running_ = false;
@@ -77,13 +80,13 @@ bool EventLoopInvoker::RunUntil(const std::function<bool()>& until, std::chrono:
     return until();
 }
 
-void EventLoopInvoker::Drain() {
+void EventLoopInvoker::drain() {
     std::unique_lock lock(mutex_);
     while (!stopped_ && runOne(lock)) {
     }
 }
 
-void EventLoopInvoker::Stop() {
+void EventLoopInvoker::stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
     queue_.clear();

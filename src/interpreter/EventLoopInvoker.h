@@ -15,17 +15,17 @@ namespace zk {
 
 class EventLoopInvoker final : public MainThreadInvoker {
 public:
-    bool Call(std::function<void()> work) override;
-    void Post(std::function<void()> work) override;
+    bool call(std::function<void()> work) override;
+    void post(std::function<void()> work) override;
 
     // Runs work until Stop is called. The calling thread is the main thread.
-    void Run();
+    void run();
     // Runs work until until() holds or the deadline passes; returns until().
-    bool RunUntil(const std::function<bool()>& until, std::chrono::milliseconds timeout);
+    bool runUntil(const std::function<bool()>& until, std::chrono::milliseconds timeout);
     // Runs the work queued so far, on the calling thread.
-    void Drain();
+    void drain();
     // Ends Run; later Calls return false and posted work is dropped.
-    void Stop();
+    void stop();
 
 private:
     bool runOne(std::unique_lock<std::mutex>& lock);

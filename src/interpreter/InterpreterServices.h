@@ -36,10 +36,10 @@ class MacroSender {
 public:
     virtual ~MacroSender() = default;
     // Executes macro on service/topic; with wait, returns whether it was accepted.
-    virtual bool Execute(const std::string& service, const std::string& topic, const std::string& macro,
-                         bool wait) = 0;
+    virtual bool execute(const std::string& service, const std::string& topic,
+                         const std::string& macro, bool wait) = 0;
     // True when a top-level window of this class and caption exists.
-    virtual bool WindowExists(const std::string& windowClass, const std::string& caption) = 0;
+    virtual bool windowExists(const std::string& windowClass, const std::string& caption) = 0;
 };
 
 struct InterpreterServices {

@@ -40,25 +40,27 @@ using Transfer = void (*)(const fs::path&, const fs::path&, std::error_code&);
 
 // The destination is a folder when it ends in "/", already is one, or the
 // source is a pattern; otherwise it is the new name of the one source.
-StepResult transfer(ZKTaskInterpreter& run, const std::string& keyword, std::string parameters, Transfer action) {
+StepResult transfer(ZKTaskInterpreter& run, const std::string& keyword, std::string parameters,
+                    Transfer action) {
     const std::string sourceText = PopParameter(parameters);
     const std::string destinationText = PopParameter(parameters);
-    const fs::path source = LocalPath(sourceText);
-    const fs::path destination = LocalPath(destinationText);
-    const std::vector<fs::path> sources = ExpandPattern(source);
+    const fs::path source = localPath(sourceText);
+    const fs::path destination = localPath(destinationText);
+    const std::vector<fs::path> sources = expandPattern(source);
     if (sources.empty())
         return fail(run, keyword, "nothing matches \"" + sourceText + "\"");
 
     std::error_code ec;
     const bool intoFolder =
-        HasWildcards(source) || destinationText.ends_with('/') || fs::is_directory(destination, ec);
+        hasWildcards(source) || destinationText.ends_with('/') || fs::is_directory(destination, ec);
     ec.clear();
     if (intoFolder)
         fs::create_directories(destination, ec);
     else if (destination.has_parent_path())
         fs::create_directories(destination.parent_path(), ec);
     if (ec)
-        return fail(run, keyword, "cannot create the folder for \"" + destinationText + "\": " + ec.message());
+        return fail(run, keyword,
+                    "cannot create the folder for \"" + destinationText + "\": " + ec.message());
 
     for (const fs::path& from : sources) {
         const fs::path to = intoFolder ? destination / from.filename() : destination;
@@ -67,7 +69,8 @@ StepResult transfer(ZKTaskInterpreter& run, const std::string& keyword, std::str
         ec.clear();
         action(from, to, ec);
         if (ec)
-            return fail(run, keyword, "\"" + from.string() + "\" to \"" + to.string() + "\": " + ec.message());
+            return fail(run, keyword,
+                        "\"" + from.string() + "\" to \"" + to.string() + "\": " + ec.message());
     }
     return StepResult::Succeeded;
 }
@@ -84,38 +87,40 @@ StepResult deleteStep(ZKTaskInterpreter& run, std::string parameters) {
     const std::string pathText = PopParameter(parameters);
     if (!run.Services.trash)
         return fail(run, "DELETE", "no trash is available");
-    const std::vector<fs::path> victims = ExpandPattern(LocalPath(pathText));
+    const std::vector<fs::path> victims = expandPattern(localPath(pathText));
     if (victims.empty())
         return fail(run, "DELETE", "nothing matches \"" + pathText + "\"");
     for (const fs::path& victim : victims) {
         std::string why;
-        if (!run.Services.trash->MoveToTrash(victim.string(), why))
+        if (!run.Services.trash->moveToTrash(victim.string(), why))
             return fail(run, "DELETE", why);
     }
     return StepResult::Succeeded;
 }
 
 StepResult renameStep(ZKTaskInterpreter& run, std::string parameters) {
-    const fs::path from = LocalPath(PopParameter(parameters));
-    const fs::path to = LocalPath(PopParameter(parameters));
+    const fs::path from = localPath(PopParameter(parameters));
+    const fs::path to = localPath(PopParameter(parameters));
     std::error_code ec;
     // Renaming never replaces another file.
     if (fs::exists(fs::symlink_status(to, ec)))
         return fail(run, "RENAME", "\"" + to.string() + "\" already exists");
     fs::rename(from, to, ec);
-    return ec ? fail(run, "RENAME", "\"" + from.string() + "\": " + ec.message()) : StepResult::Succeeded;
+    return ec ? fail(run, "RENAME", "\"" + from.string() + "\": " + ec.message())
+              : StepResult::Succeeded;
 }
 
 StepResult makeDirStep(ZKTaskInterpreter& run, std::string parameters) {
-    const fs::path folder = LocalPath(PopParameter(parameters));
+    const fs::path folder = localPath(PopParameter(parameters));
     std::error_code ec;
     if (!fs::create_directory(folder, ec))
-        return fail(run, "MAKEDIR", "\"" + folder.string() + "\": " + (ec ? ec.message() : "already exists"));
+        return fail(run, "MAKEDIR",
+                    "\"" + folder.string() + "\": " + (ec ? ec.message() : "already exists"));
     return StepResult::Succeeded;
 }
 
 StepResult remDirStep(ZKTaskInterpreter& run, std::string parameters) {
-    const fs::path folder = LocalPath(PopParameter(parameters));
+    const fs::path folder = localPath(PopParameter(parameters));
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(folder, ec)))
         return fail(run, "REMDIR", "\"" + folder.string() + "\" is not a folder");
@@ -127,7 +132,7 @@ StepResult remDirStep(ZKTaskInterpreter& run, std::string parameters) {
 // The current folder is the whole program's, for every task that runs; a
 // failed change is logged but, as always, the step succeeds.
 StepResult cdStep(ZKTaskInterpreter& run, std::string parameters) {
-    const fs::path folder = LocalPath(PopParameter(parameters));
+    const fs::path folder = localPath(PopParameter(parameters));
     std::error_code ec;
     fs::current_path(folder, ec);
     if (ec)
@@ -136,12 +141,15 @@ StepResult cdStep(ZKTaskInterpreter& run, std::string parameters) {
 }
 
 constexpr StepHandlerEntry kEntries[] = {
-    {"COPY", copyStep},       {"MOVE", moveStep},       {"DELETE", deleteStep}, {"RENAME", renameStep},
-    {"MAKEDIR", makeDirStep}, {"REMDIR", remDirStep}, {"CD", cdStep},
+    {"COPY", copyStep},     {"MOVE", moveStep},       {"DELETE", deleteStep},
+    {"RENAME", renameStep}, {"MAKEDIR", makeDirStep}, {"REMDIR", remDirStep},
+    {"CD", cdStep},
 };
 
 } // namespace
 
-std::span<const StepHandlerEntry> LocalFileHandlers() { return kEntries; }
+std::span<const StepHandlerEntry> localFileHandlers() {
+    return kEntries;
+}
 
 } // namespace zk

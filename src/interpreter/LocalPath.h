@@ -8,15 +8,15 @@
 
 namespace zk {
 
-std::filesystem::path LocalPath(const std::string& text);
+std::filesystem::path localPath(const std::string& text);
 
-bool HasWildcards(const std::filesystem::path& path);
+bool hasWildcards(const std::filesystem::path& path);
 
 // "*" matches any run of characters, "?" any one; case is significant.
-bool MatchesWildcard(std::string_view name, std::string_view pattern);
+bool matchesWildcard(std::string_view name, std::string_view pattern);
 
 // The entries that path names: itself when it has no wildcards and exists,
 // otherwise the matching entries of its folder, sorted by name.
-std::vector<std::filesystem::path> ExpandPattern(const std::filesystem::path& path);
+std::vector<std::filesystem::path> expandPattern(const std::filesystem::path& path);
 
 } // namespace zk

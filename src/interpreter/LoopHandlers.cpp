@@ -14,7 +14,8 @@ StepResult beginLoop(ZKTaskInterpreter& run, std::string) {
 }
 
 StepResult endLoop(ZKTaskInterpreter& run, std::string parameters) {
-    const auto count = ReadStepNumber(run, "ENDLOOP", "the number of passes", PopParameter(parameters));
+    const auto count =
+        readStepNumber(run, "ENDLOOP", "the number of passes", PopParameter(parameters));
     if (!count)
         return StepResult::Failed;
     run.LoopCount = *count;
@@ -34,6 +35,8 @@ constexpr StepHandlerEntry kEntries[] = {{"BEGINLOOP", beginLoop}, {"ENDLOOP", e
 
 } // namespace
 
-std::span<const StepHandlerEntry> LoopHandlers() { return kEntries; }
+std::span<const StepHandlerEntry> loopHandlers() {
+    return kEntries;
+}
 
 } // namespace zk

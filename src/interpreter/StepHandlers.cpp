@@ -4,10 +4,11 @@
 
 namespace zk {
 
-StepHandler FindStepHandler(std::string_view keyword) {
+StepHandler findStepHandler(std::string_view keyword) {
     static const auto table = [] {
         std::unordered_map<std::string_view, StepHandler> map;
-        for (auto group : {LoopHandlers(), LocalFileHandlers(), ProgramHandlers(), SystemHandlers()})
+        for (auto group :
+             {loopHandlers(), localFileHandlers(), programHandlers(), systemHandlers()})
             for (const StepHandlerEntry& entry : group)
                 map.emplace(entry.keyword, entry.handler);
         return map;

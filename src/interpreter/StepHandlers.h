@@ -20,12 +20,12 @@ struct StepHandlerEntry {
 };
 
 // nullptr for a keyword without a handler.
-StepHandler FindStepHandler(std::string_view keyword);
+StepHandler findStepHandler(std::string_view keyword);
 
 // The groups.
-std::span<const StepHandlerEntry> LoopHandlers();
-std::span<const StepHandlerEntry> LocalFileHandlers();
-std::span<const StepHandlerEntry> ProgramHandlers();
-std::span<const StepHandlerEntry> SystemHandlers();
+std::span<const StepHandlerEntry> loopHandlers();
+std::span<const StepHandlerEntry> localFileHandlers();
+std::span<const StepHandlerEntry> programHandlers();
+std::span<const StepHandlerEntry> systemHandlers();
 
 } // namespace zk

@@ -5,11 +5,12 @@
 
 namespace zk {
 
-std::optional<int> ReadStepNumber(ZKTaskInterpreter& run, const char* keyword, const char* what,
+std::optional<int> readStepNumber(ZKTaskInterpreter& run, const char* keyword, const char* what,
                                   const std::string& text) {
-    const auto value = ParseDecimal(text);
+    const auto value = parseDecimal(text);
     if (!value)
-        run.WriteLog(std::string("(!) ") + keyword + ": expected " + what + " as a whole number, got \"" + text + "\"",
+        run.WriteLog(std::string("(!) ") + keyword + ": expected " + what +
+                         " as a whole number, got \"" + text + "\"",
                      LogLevel::Error);
     return value;
 }

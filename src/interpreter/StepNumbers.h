@@ -11,7 +11,7 @@ class ZKTaskInterpreter;
 
 // The value of text as a whole number; otherwise logs "(!) KEYWORD: expected
 // what, got "text"" at the error level and returns nullopt.
-std::optional<int> ReadStepNumber(ZKTaskInterpreter& run, const char* keyword, const char* what,
+std::optional<int> readStepNumber(ZKTaskInterpreter& run, const char* keyword, const char* what,
                                   const std::string& text);
 
 } // namespace zk

@@ -17,7 +17,7 @@ StepResult pauseStep(ZKTaskInterpreter& run, std::string parameters) {
     auto numberBefore = [&](std::string_view word, long long scale) -> std::optional<long long> {
         const std::size_t at = parameters.find(word);
         const std::string text = at == 0 ? std::string() : parameters.substr(0, at - 1);
-        const auto value = ReadStepNumber(run, "PAUSE", "the length of the pause", text);
+        const auto value = readStepNumber(run, "PAUSE", "the length of the pause", text);
         return value ? std::optional<long long>(*value * scale) : std::nullopt;
     };
     std::optional<long long> milliseconds = 0;
@@ -39,7 +39,7 @@ StepResult ddeStep(ZKTaskInterpreter& run, std::string parameters) {
     const std::string service = PopParameter(parameters);
     const std::string topic = PopParameter(parameters);
     const std::string command = PopParameter(parameters);
-    if (run.Services.macros && run.Services.macros->Execute(service, topic, command, true))
+    if (run.Services.macros && run.Services.macros->execute(service, topic, command, true))
         return StepResult::Succeeded;
     run.WriteLog("(!) DDE: \"" + service + "\" did not accept the command", LogLevel::Error);
     return StepResult::Failed;
@@ -75,23 +75,23 @@ StepResult osStep(ZKTaskInterpreter& run, std::string operation) {
         return StepResult::Succeeded;
     };
     if (operation == "Reboot Computer")
-        return machine(&SessionControl::Reboot);
+        return machine(&SessionControl::reboot);
     if (operation == "Shutdown Windows")
-        return machine(&SessionControl::PowerOff);
+        return machine(&SessionControl::powerOff);
     if (operation == "Logout")
-        return machine(&SessionControl::Logout);
+        return machine(&SessionControl::logout);
     if (operation == "Shutdown Zentrik") {
         MacroSender* macros = run.Services.macros;
-        if (!macros || !macros->WindowExists("TfrmMain", "Zentrik Task Service")) {
+        if (!macros || !macros->windowExists("TfrmMain", "Zentrik Task Service")) {
             run.WriteLog("(!) OS: the launcher is not running", LogLevel::Error);
             return StepResult::Failed;
         }
-        macros->Execute("Zentrik", "System", "KILLZENTRIK", true);
+        macros->execute("Zentrik", "System", "KILLZENTRIK", true);
         return StepResult::Succeeded;
     }
     if (operation.starts_with("Login,")) {
         const Login login = readLogin(operation);
-        if (session && session->CheckLogin(login.user, login.password, login.domain, why))
+        if (session && session->checkLogin(login.user, login.password, login.domain, why))
             return StepResult::Succeeded;
         run.WriteLog("(!) OS: the login of \"" + login.user + "\" failed: " + why, LogLevel::Error);
         return StepResult::Failed;
@@ -103,6 +103,8 @@ constexpr StepHandlerEntry kEntries[] = {{"PAUSE", pauseStep}, {"DDE", ddeStep},
 
 } // namespace
 
-std::span<const StepHandlerEntry> SystemHandlers() { return kEntries; }
+std::span<const StepHandlerEntry> systemHandlers() {
+    return kEntries;
+}
 
 } // namespace zk

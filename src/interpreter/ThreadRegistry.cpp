@@ -8,7 +8,8 @@ namespace {
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -16,7 +17,7 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 ThreadRegistry::~ThreadRegistry() {
     for (const auto& entry : entries_)
-        entry->Terminate();
+        entry->terminate();
     entries_.clear(); // each run's destructor waits for its thread
 }
 
@@ -26,7 +27,7 @@ void ThreadRegistry::RegisterThread(std::unique_ptr<ZKTaskInterpreter> thread) {
 
 int ThreadRegistry::FindThread(const std::string& name) const {
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (sameNameIgnoringCase(entries_[i]->TaskName(), name))
+        if (sameNameIgnoringCase(entries_[i]->taskName(), name))
             return static_cast<int>(i);
     return -1;
 }
@@ -34,21 +35,23 @@ int ThreadRegistry::FindThread(const std::string& name) const {
 bool ThreadRegistry::KillThread(int position) {
     if (position < 0 || position >= Count())
         return false;
-    entries_[static_cast<std::size_t>(position)]->Terminate();
+    entries_[static_cast<std::size_t>(position)]->terminate();
     return true;
 }
 
-bool ThreadRegistry::KillTask(const std::string& name) {
+bool ThreadRegistry::killTask(const std::string& name) {
     for (const auto& entry : entries_)
-        if (!entry->Terminated() && sameNameIgnoringCase(entry->TaskName(), name)) {
-            entry->Terminate();
+        if (!entry->terminated() && sameNameIgnoringCase(entry->taskName(), name)) {
+            entry->terminate();
             return true;
         }
     return false;
 }
 
-std::unique_ptr<ZKTaskInterpreter> ThreadRegistry::UnregisterThread(const ZKTaskInterpreter& thread) {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.get() == &thread; });
+std::unique_ptr<ZKTaskInterpreter>
+ThreadRegistry::UnregisterThread(const ZKTaskInterpreter& thread) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const auto& e) { return e.get() == &thread; });
     if (it == entries_.end())
         return nullptr;
     std::unique_ptr<ZKTaskInterpreter> removed = std::move(*it);
@@ -58,7 +61,7 @@ std::unique_ptr<ZKTaskInterpreter> ThreadRegistry::UnregisterThread(const ZKTask
 
 bool ThreadRegistry::ReleaseEndedThreads() {
     const auto ended = std::stable_partition(entries_.begin(), entries_.end(),
-                                             [](const auto& e) { return !e->Finished(); });
+                                             [](const auto& e) { return !e->finished(); });
     const bool released = ended != entries_.end();
     entries_.erase(ended, entries_.end());
     return released;

@@ -27,7 +27,7 @@ public:
     bool KillThread(int position);
     // Stops the earliest run of the named task that has not been asked to stop
     // yet, so that a second "KILL: " reaches a second run of the same task.
-    bool KillTask(const std::string& name);
+    bool killTask(const std::string& name);
     // Removes the entry of this run without waiting for it; false when absent.
     std::unique_ptr<ZKTaskInterpreter> UnregisterThread(const ZKTaskInterpreter& thread);
     // Frees every run whose thread has ended; true when one was freed. A run

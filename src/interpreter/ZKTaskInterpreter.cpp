@@ -16,11 +16,14 @@ constexpr const char* kSettingsCaption = "Zentrik4 Settings";
 } // namespace
 
 ZKTaskInterpreter::ZKTaskInterpreter(TaskPtr task, const InterpreterServices& services)
-    : ThisTask(std::move(task)), StepList(ThisTask->Steps), Services(services), taskName_(ThisTask->TaskName) {}
+    : ThisTask(std::move(task)), StepList(ThisTask->Steps), Services(services),
+      taskName_(ThisTask->TaskName) {}
 
-ZKTaskInterpreter::~ZKTaskInterpreter() { Join(); }
+ZKTaskInterpreter::~ZKTaskInterpreter() {
+    join();
+}
 
-void ZKTaskInterpreter::Start() {
+void ZKTaskInterpreter::start() {
     thread_ = std::thread([this] {
         RunSteps();
         terminated_ = true;
@@ -28,7 +31,7 @@ void ZKTaskInterpreter::Start() {
     });
 }
 
-void ZKTaskInterpreter::Join() {
+void ZKTaskInterpreter::join() {
     if (thread_.joinable())
         thread_.join();
 }
@@ -39,8 +42,8 @@ void ZKTaskInterpreter::WriteLog(const std::string& text, int level) {
 }
 
 void ZKTaskInterpreter::PostStatus(const std::string& text) {
-    const DateTime now = SystemClock().Now();
-    StatusText = "(" + FormatShortDate(now) + " " + FormatLongTime(now) + ") " + text;
+    const DateTime now = SystemClock().now();
+    StatusText = "(" + formatShortDate(now) + " " + formatLongTime(now) + ") " + text;
     notifyAdministration("MESSAGE: " + StatusText, false);
 }
 
@@ -51,19 +54,19 @@ void ZKTaskInterpreter::notifyAdministration(const std::string& macro, bool wait
     if (!macros)
         return;
     auto send = [macros, macro, wait] {
-        if (macros->WindowExists(kSettingsClass, kSettingsCaption))
-            macros->Execute("Settings", "System", macro, wait);
+        if (macros->windowExists(kSettingsClass, kSettingsCaption))
+            macros->execute("Settings", "System", macro, wait);
     };
     if (!Services.mainThread)
         send();
     else if (wait)
-        Services.mainThread->Call(send);
+        Services.mainThread->call(send);
     else
-        Services.mainThread->Post(send);
+        Services.mainThread->post(send);
 }
 
 StepResult ZKTaskInterpreter::DispatchStep(const std::string& keyword, const std::string& line) {
-    const StepHandler handler = FindStepHandler(keyword);
+    const StepHandler handler = findStepHandler(keyword);
     if (!handler) {
         WriteLog("(!) Unknown command: " + keyword, LogLevel::Error);
         return StepResult::Failed;
@@ -84,9 +87,10 @@ void ZKTaskInterpreter::RunSteps() {
     notifyAdministration("TASKSTART: " + taskName_, true);
 
     StepResult result = StepResult::Succeeded;
-    while (StepIndex < static_cast<int>(StepList.size()) && result == StepResult::Succeeded && !terminated_) {
+    while (StepIndex < static_cast<int>(StepList.size()) && result == StepResult::Succeeded &&
+           !terminated_) {
         const std::string& line = StepList[static_cast<std::size_t>(StepIndex)];
-        if (ThisTask->IsStepDisabled(static_cast<std::size_t>(StepIndex))) {
+        if (ThisTask->isStepDisabled(static_cast<std::size_t>(StepIndex))) {
             // switched off: no log line, no result
         } else if (IsRemark(line)) {
             PostStatus(line + " : " + taskName_);
@@ -95,7 +99,9 @@ void ZKTaskInterpreter::RunSteps() {
             const std::string keyword = ExtractKeyword(line);
             result = DispatchStep(keyword, line);
             switch (result) {
-            case StepResult::Succeeded: WriteLog("Step Okay", LogLevel::StepDetail); break;
+            case StepResult::Succeeded:
+                WriteLog("Step Okay", LogLevel::StepDetail);
+                break;
             case StepResult::Failed:
                 WriteLog("Step Failed.", LogLevel::StepDetail);
                 WriteLog("(!) " + keyword + " command failed!", LogLevel::Error);
@@ -115,9 +121,15 @@ void ZKTaskInterpreter::RunSteps() {
     notifyAdministration("TASKEND: " + taskName_, true);
     WriteLog("Task \"" + taskName_ + "\" Ended.", LogLevel::TaskStartEnd);
     switch (result) {
-    case StepResult::Succeeded: PostStatus("Task ended: " + taskName_); break;
-    case StepResult::Failed: PostStatus("Task FAILED: " + taskName_); break;
-    case StepResult::StopTask: PostStatus("Task stopped programatically: " + taskName_); break;
+    case StepResult::Succeeded:
+        PostStatus("Task ended: " + taskName_);
+        break;
+    case StepResult::Failed:
+        PostStatus("Task FAILED: " + taskName_);
+        break;
+    case StepResult::StopTask:
+        PostStatus("Task stopped programatically: " + taskName_);
+        break;
     }
     result_ = result;
 
@@ -132,7 +144,7 @@ void ZKTaskInterpreter::startFollowOnTask() {
         WriteLog("(!) Couldn't locate parent TaskList!", LogLevel::Error);
         return;
     }
-    ChainTask = owner->TaskNamed(ChainName);
+    ChainTask = owner->taskNamed(ChainName);
     if (!ChainTask) {
         WriteLog("(!) Couldn't start task \"" + ChainName + "\" referenced in task \"" + taskName_ +
                      "\". Task not found.",
@@ -140,14 +152,15 @@ void ZKTaskInterpreter::startFollowOnTask() {
         return;
     }
     // The run is over, so the launch is queued rather than waited for.
-    Services.mainThread->Post([task = ChainTask, &services = Services] { LaunchTask(task, services); });
+    Services.mainThread->post(
+        [task = ChainTask, &services = Services] { LaunchTask(task, services); });
 }
 
 void LaunchTask(const TaskPtr& task, const InterpreterServices& services) {
     auto interpreter = std::make_unique<ZKTaskInterpreter>(task, services);
     ZKTaskInterpreter& run = *interpreter;
     services.threads->RegisterThread(std::move(interpreter));
-    run.Start();
+    run.start();
 }
 
 } // namespace zk

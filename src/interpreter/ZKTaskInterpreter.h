@@ -24,18 +24,18 @@ public:
     ~ZKTaskInterpreter();
 
     // Starts the run on a new thread.
-    void Start();
+    void start();
     // A stop request: the run ends before its next step.
-    void Terminate() { terminated_ = true; }
-    bool Terminated() const { return terminated_; }
+    void terminate() { terminated_ = true; }
+    bool terminated() const { return terminated_; }
     // Set as the thread's very last action: the thread can be joined at once.
-    bool Finished() const { return finished_; }
-    void Join();
+    bool finished() const { return finished_; }
+    void join();
 
     // The task's name when it was launched.
-    const std::string& TaskName() const { return taskName_; }
+    const std::string& taskName() const { return taskName_; }
     // How the run ended; meaningful once Finished.
-    StepResult Result() const { return result_; }
+    StepResult result() const { return result_; }
 
     StepResult DispatchStep(const std::string& keyword, const std::string& line);
     // Logs "<task name>::<text>" when a log is present.

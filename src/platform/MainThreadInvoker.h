@@ -14,9 +14,9 @@ public:
     // Runs work on the main thread and waits for it. Returns false, without
     // running it, when the main loop has stopped. Called on the main thread
     // itself, it runs work at once.
-    virtual bool Call(std::function<void()> work) = 0;
+    virtual bool call(std::function<void()> work) = 0;
     // Queues work for the main thread and returns at once.
-    virtual void Post(std::function<void()> work) = 0;
+    virtual void post(std::function<void()> work) = 0;
 };
 
 } // namespace zk

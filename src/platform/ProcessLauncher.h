@@ -13,7 +13,8 @@ struct StartRequest {
     std::string program; // a path, or a name looked up in PATH
     std::vector<std::string> arguments;
     std::string workingFolder; // empty: the caller's current folder
-    WindowState state = WindowState::Normal; // how its first window should appear, where the desktop allows
+    WindowState state =
+        WindowState::Normal; // how its first window should appear, where the desktop allows
 };
 
 class ProcessLauncher {
@@ -22,11 +23,13 @@ public:
     // Starts the program detached and returns once it runs (or has failed to
     // start, with the reason in error), giving its process id. Does not wait
     // for it to end.
-    virtual bool Start(const StartRequest& request, std::string& error, int* processId = nullptr) = 0;
+    virtual bool start(const StartRequest& request, std::string& error,
+                       int* processId = nullptr) = 0;
     // Opens a document with the desktop's default application.
-    virtual bool OpenDocument(const std::string& path, const std::string& workingFolder, std::string& error) = 0;
+    virtual bool openDocument(const std::string& path, const std::string& workingFolder,
+                              std::string& error) = 0;
     // Sends a document to the default printer.
-    virtual bool PrintDocument(const std::string& path, std::string& error) = 0;
+    virtual bool printDocument(const std::string& path, std::string& error) = 0;
 };
 
 } // namespace zk

@@ -9,7 +9,7 @@ class Trash {
 public:
     virtual ~Trash() = default;
     // Moves a file or folder to the trash; on failure says why in error.
-    virtual bool MoveToTrash(const std::string& path, std::string& error) = 0;
+    virtual bool moveToTrash(const std::string& path, std::string& error) = 0;
 };
 
 } // namespace zk

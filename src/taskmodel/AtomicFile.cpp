@@ -12,7 +12,9 @@ namespace zk {
 
 namespace {
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string systemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -29,7 +31,7 @@ bool writeAll(int fd, std::string_view data) {
 
 } // namespace
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view contents,
+std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view contents,
                                                mode_t newFileMode) {
     mode_t mode = newFileMode;
     struct stat old {};
@@ -65,7 +67,7 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, std::str
     return std::nullopt;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

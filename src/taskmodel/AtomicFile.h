@@ -13,10 +13,10 @@ namespace zk {
 
 // Keeps the permissions of the file it replaces; a new file gets newFileMode.
 // Returns the reason on failure.
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view contents,
+std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view contents,
                                                mode_t newFileMode = 0600);
 
 // Reads a whole file; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+std::optional<std::string> readWholeFile(const std::string& path);
 
 } // namespace zk

@@ -10,21 +10,21 @@ class Clock {
 public:
     virtual ~Clock() = default;
     // The current local date and time.
-    virtual DateTime Now() const = 0;
+    virtual DateTime now() const = 0;
 };
 
 // The machine's local time.
 class SystemClock final : public Clock {
 public:
-    DateTime Now() const override;
+    DateTime now() const override;
 };
 
 // A clock that stands still at a moment the caller sets.
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(DateTime now) : now_(now) {}
-    DateTime Now() const override { return now_; }
-    void Set(DateTime now) { now_ = now; }
+    DateTime now() const override { return now_; }
+    void set(DateTime now) { now_ = now; }
 
 private:
     DateTime now_;

@@ -11,7 +11,8 @@ constexpr auto B = ParameterKind::Bare;
 using P = ParameterInfo;
 using C = std::string_view;
 
-constexpr P kStart[] = {{"command line", Q}, {"parameters", Q}, {"window state", B}, {"default folder", Q}};
+constexpr P kStart[] = {
+    {"command line", Q}, {"parameters", Q}, {"window state", B}, {"default folder", Q}};
 constexpr P kDocument[] = {{"document", Q}};
 constexpr P kSend[] = {{"pause flag", B}, {"pause milliseconds", Q}, {"keystrokes", B}};
 constexpr P kFocus[] = {{"window title", B}};
@@ -20,17 +21,21 @@ constexpr P kReminder[] = {{"text", Q}, {"snooze minutes", B}};
 constexpr P kSound[] = {{"wave file", Q}, {"mode", B}};
 constexpr P kDde[] = {{"service", Q}, {"topic", Q}, {"command", Q}, {"flag", B}};
 constexpr P kRem[] = {{"comment", Q}};
-constexpr P kFtpUpload[] = {{"host", Q}, {"user", Q}, {"password", Q}, {"port", B},
-                            {"local file", Q}, {"remote file", Q}, {"log file", Q}, {"log flag", B}};
-constexpr P kFtpLogin[] = {{"host", Q}, {"user", Q}, {"password", Q}, {"port", B}, {"log file", Q}, {"log flag", B}};
+constexpr P kFtpUpload[] = {{"host", Q},     {"user", Q},       {"password", Q},
+                            {"port", B},     {"local file", Q}, {"remote file", Q},
+                            {"log file", Q}, {"log flag", B}};
+constexpr P kFtpLogin[] = {{"host", Q}, {"user", Q},     {"password", Q},
+                           {"port", B}, {"log file", Q}, {"log flag", B}};
 constexpr P kRenamePair[] = {{"old name", Q}, {"new name", Q}};
 constexpr P kFtpUploadEx[] = {{"local source", Q}, {"remote destination", Q}, {"transfer type", B}};
 constexpr P kFtpDnloadEx[] = {{"remote source", Q}, {"local destination", Q}, {"transfer type", B}};
 constexpr P kRemoteFile[] = {{"remote file", Q}};
 constexpr P kRemoteFolder[] = {{"remote folder", Q}};
 constexpr P kFtpLogout[] = {{"unused", Q}};
-constexpr P kPop[] = {{"server", Q}, {"user", Q}, {"password", Q}, {"when mail waits", B}, {"when no mail waits", B}};
-constexpr P kSmtp[] = {{"server", Q}, {"sender", Q}, {"to", Q}, {"cc", Q}, {"subject", Q}, {"body file", Q}};
+constexpr P kPop[] = {
+    {"server", Q}, {"user", Q}, {"password", Q}, {"when mail waits", B}, {"when no mail waits", B}};
+constexpr P kSmtp[] = {{"server", Q}, {"sender", Q},  {"to", Q},
+                       {"cc", Q},     {"subject", Q}, {"body file", Q}};
 constexpr P kInternet[] = {{"entry", Q}, {"connect", B}};
 constexpr P kRecord[] = {{"recording file", Q}};
 constexpr P kScript[] = {{"script file", Q}};
@@ -39,8 +44,8 @@ constexpr P kSourceDestination[] = {{"source", Q}, {"destination", Q}};
 constexpr P kPath[] = {{"path", Q}};
 constexpr P kFolder[] = {{"folder", Q}};
 constexpr P kPause[] = {{"duration", B}};
-constexpr P kWait[] = {{"window title", Q}, {"how long", B}, {"unit", B}, {"check interval", B},
-                       {"when not found", B}, {"task to start", Q}};
+constexpr P kWait[] = {{"window title", Q},   {"how long", B},       {"unit", B},
+                       {"check interval", B}, {"when not found", B}, {"task to start", Q}};
 constexpr P kBeginLoop[] = {{"unused", Q}};
 constexpr P kEndLoop[] = {{"passes", B}};
 
@@ -127,9 +132,11 @@ constexpr std::array kCatalogue = {
 
 } // namespace
 
-std::span<const CommandInfo> CommandCatalogue() { return kCatalogue; }
+std::span<const CommandInfo> commandCatalogue() {
+    return kCatalogue;
+}
 
-const CommandInfo* FindCommand(std::string_view keyword) {
+const CommandInfo* findCommand(std::string_view keyword) {
     for (const CommandInfo& command : kCatalogue)
         if (command.keyword == keyword)
             return &command;

@@ -37,9 +37,9 @@ struct CommandInfo {
 };
 
 // Every command, in the order the builder lists them.
-std::span<const CommandInfo> CommandCatalogue();
+std::span<const CommandInfo> commandCatalogue();
 
 // The command with exactly this keyword (case included), or nullptr.
-const CommandInfo* FindCommand(std::string_view keyword);
+const CommandInfo* findCommand(std::string_view keyword);
 
 } // namespace zk

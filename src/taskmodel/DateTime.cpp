@@ -44,36 +44,37 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-bool IsValidDate(int year, int month, int day) {
+bool isValidDate(int year, int month, int day) {
     return year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month);
+           day <= daysInMonth(year, month);
 }
 
-bool IsValidTime(int hour, int minute, int second, int millisecond) {
+bool isValidTime(int hour, int minute, int second, int millisecond) {
     return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 &&
            millisecond >= 0 && millisecond < 1000;
 }
 
-int DaysInMonth(int year, int month) {
+int daysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-DateTime EncodeDateTime(const DateTimeParts& p) {
-    const std::int64_t day = daysFromCivil(p.year, static_cast<unsigned>(p.month),
-                                           static_cast<unsigned>(p.day)) -
-                             kOriginDays;
+DateTime encodeDateTime(const DateTimeParts& p) {
+    const std::int64_t day =
+        daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) -
+        kOriginDays;
     const std::int64_t ms =
         ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 +
         p.millisecond;
-    return FromMilliseconds(day * kMillisecondsPerDay + ms);
+    return fromMilliseconds(day * kMillisecondsPerDay + ms);
 }
 
-std::int64_t ToMilliseconds(DateTime value) {
+std::int64_t toMilliseconds(DateTime value) {
     const double whole = std::trunc(value.value);
     auto day = static_cast<std::int64_t>(whole);
-    auto time = static_cast<std::int64_t>(std::llround(std::fabs(value.value - whole) * kMillisecondsPerDay));
+    auto time = static_cast<std::int64_t>(
+        std::llround(std::fabs(value.value - whole) * kMillisecondsPerDay));
     if (time >= kMillisecondsPerDay) { // rounding reached the next midnight
         time -= kMillisecondsPerDay;
         day += value.value < 0 ? -1 : 1;
@@ -81,15 +82,16 @@ std::int64_t ToMilliseconds(DateTime value) {
     return day * kMillisecondsPerDay + time;
 }
 
-DateTime FromMilliseconds(std::int64_t ms) {
+DateTime fromMilliseconds(std::int64_t ms) {
     const std::int64_t day = floorDiv(ms, kMillisecondsPerDay);
     const std::int64_t time = ms - day * kMillisecondsPerDay;
     const double fraction = static_cast<double>(time) / kMillisecondsPerDay;
-    return DateTime{day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction};
+    return DateTime{day >= 0 ? static_cast<double>(day) + fraction
+                             : static_cast<double>(day) - fraction};
 }
 
-DateTimeParts DecodeDateTime(DateTime value) {
-    const std::int64_t ms = ToMilliseconds(value);
+DateTimeParts decodeDateTime(DateTime value) {
+    const std::int64_t ms = toMilliseconds(value);
     const std::int64_t day = floorDiv(ms, kMillisecondsPerDay);
     std::int64_t time = ms - day * kMillisecondsPerDay;
     DateTimeParts p;
@@ -103,43 +105,47 @@ DateTimeParts DecodeDateTime(DateTime value) {
     return p;
 }
 
-int DayOfWeek(DateTime value) {
-    const std::int64_t day = floorDiv(ToMilliseconds(value), kMillisecondsPerDay);
+int dayOfWeek(DateTime value) {
+    const std::int64_t day = floorDiv(toMilliseconds(value), kMillisecondsPerDay);
     // Day 0 of the origin was a Saturday.
     return static_cast<int>(((day % 7) + 7 + 6) % 7) + 1;
 }
 
 namespace {
 
-int hour12(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
-const char* marker(int hour) { return hour < 12 ? "AM" : "PM"; }
+int hour12(int hour) {
+    return hour % 12 == 0 ? 12 : hour % 12;
+}
+const char* marker(int hour) {
+    return hour < 12 ? "AM" : "PM";
+}
 
 } // namespace
 
-std::string FormatTaskFileDateTime(DateTime value) {
-    const DateTimeParts p = DecodeDateTime(value);
+std::string formatTaskFileDateTime(DateTime value) {
+    const DateTimeParts p = decodeDateTime(value);
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%d/%d/%04d %d:%d:%d %s", p.month, p.day, p.year,
                   hour12(p.hour), p.minute, p.second, marker(p.hour));
     return buffer;
 }
 
-std::string FormatShortDate(DateTime value) {
-    const DateTimeParts p = DecodeDateTime(value);
+std::string formatShortDate(DateTime value) {
+    const DateTimeParts p = decodeDateTime(value);
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", p.month, p.day, p.year);
     return buffer;
 }
 
-std::string FormatLongTime(DateTime value) {
-    const DateTimeParts p = DecodeDateTime(value);
+std::string formatLongTime(DateTime value) {
+    const DateTimeParts p = decodeDateTime(value);
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d %s", hour12(p.hour), p.minute, p.second,
                   marker(p.hour));
     return buffer;
 }
 
-std::optional<DateTime> ParseTaskFileDateTime(std::string_view text, DateTimeParseError* error) {
+std::optional<DateTime> parseTaskFileDateTime(std::string_view text, DateTimeParseError* error) {
     auto fail = [&](std::string expected) -> std::optional<DateTime> {
         if (error)
             error->expected = std::move(expected);
@@ -175,7 +181,7 @@ std::optional<DateTime> ParseTaskFileDateTime(std::string_view text, DateTimePar
 
     int numbers[6];
     for (int i = 0; i < 6; ++i) {
-        const auto n = ParseDecimal(fields[static_cast<std::size_t>(i)]);
+        const auto n = parseDecimal(fields[static_cast<std::size_t>(i)]);
         if (!n)
             return fail(std::string(kForm) + " (a field is not a decimal number)");
         numbers[i] = *n;
@@ -191,11 +197,11 @@ std::optional<DateTime> ParseTaskFileDateTime(std::string_view text, DateTimePar
     else if (mark == "PM" && hour != 12)
         hour += 12;
     const DateTimeParts parts{numbers[2], numbers[0], numbers[1], hour, numbers[4], numbers[5], 0};
-    if (!IsValidDate(parts.year, parts.month, parts.day))
+    if (!isValidDate(parts.year, parts.month, parts.day))
         return fail(std::string(kForm) + " (a date that exists)");
-    if (!IsValidTime(parts.hour, parts.minute, parts.second))
+    if (!isValidTime(parts.hour, parts.minute, parts.second))
         return fail(std::string(kForm) + " (minutes and seconds below 60)");
-    return EncodeDateTime(parts);
+    return encodeDateTime(parts);
 }
 
 } // namespace zk

@@ -24,37 +24,38 @@ struct DateTimeParts {
 inline constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
 // Calendar range the suite accepts: 1 January 100 to 31 December 9999.
-bool IsValidDate(int year, int month, int day);
-bool IsValidTime(int hour, int minute, int second, int millisecond = 0);
-int DaysInMonth(int year, int month);
+bool isValidDate(int year, int month, int day);
+bool isValidTime(int hour, int minute, int second, int millisecond = 0);
+int daysInMonth(int year, int month);
 
-// Callers check the parts with IsValidDate/IsValidTime first.
-DateTime EncodeDateTime(const DateTimeParts& parts);
-DateTimeParts DecodeDateTime(DateTime value);
+// Callers check the parts with isValidDate/isValidTime first.
+DateTime encodeDateTime(const DateTimeParts& parts);
+DateTimeParts decodeDateTime(DateTime value);
 
 // A monotonic count of milliseconds on the same origin. For values before the
 // origin the fraction is the time of day counted forwards, as the classic
 // encoding has it: -1.25 is 29 December 1899, 06:00.
-std::int64_t ToMilliseconds(DateTime value);
-DateTime FromMilliseconds(std::int64_t ms);
+std::int64_t toMilliseconds(DateTime value);
+DateTime fromMilliseconds(std::int64_t ms);
 
 // 1 = Sunday … 7 = Saturday.
-int DayOfWeek(DateTime value);
+int dayOfWeek(DateTime value);
 
 // The task file's fixed form: "6/9/1998 3:5:7 PM" (no leading zeros, four-digit
 // year, 12-hour clock, milliseconds dropped), independent of any locale.
-std::string FormatTaskFileDateTime(DateTime value);
+std::string formatTaskFileDateTime(DateTime value);
 
 struct DateTimeParseError {
     std::string expected;
 };
 // Reads the task file's form; also accepts leading zeros and runs of the same
 // separator. Anything else is an error that says what was expected.
-std::optional<DateTime> ParseTaskFileDateTime(std::string_view text, DateTimeParseError* error = nullptr);
+std::optional<DateTime> parseTaskFileDateTime(std::string_view text,
+                                              DateTimeParseError* error = nullptr);
 
 // The short date "mm/dd/yyyy" that the programs show and log.
-std::string FormatShortDate(DateTime value);
+std::string formatShortDate(DateTime value);
 // The long time the programs show and log: "h:mm:ss AM".
-std::string FormatLongTime(DateTime value);
+std::string formatLongTime(DateTime value);
 
 } // namespace zk

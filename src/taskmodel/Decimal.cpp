@@ -4,7 +4,7 @@
 
 namespace zk {
 
-std::optional<int> ParseDecimal(std::string_view text) {
+std::optional<int> parseDecimal(std::string_view text) {
     if (text.empty() || text == "-")
         return std::nullopt;
     int value = 0;

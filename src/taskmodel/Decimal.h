@@ -7,6 +7,6 @@
 
 namespace zk {
 
-std::optional<int> ParseDecimal(std::string_view text);
+std::optional<int> parseDecimal(std::string_view text);
 
 } // namespace zk

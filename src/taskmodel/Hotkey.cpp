@@ -13,7 +13,11 @@ char32_t lastCodePoint(std::string_view text, std::size_t& start) {
     }
     const auto lead = static_cast<unsigned char>(text[start]);
     const std::size_t length = text.size() - start;
-    const std::size_t expected = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const std::size_t expected = lead < 0x80    ? 1
+                                 : lead >= 0xF0 ? 4
+                                 : lead >= 0xE0 ? 3
+                                 : lead >= 0xC0 ? 2
+                                                : 0;
     if (expected != length)
         return 0;
     char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
@@ -24,7 +28,7 @@ char32_t lastCodePoint(std::string_view text, std::size_t& start) {
 
 } // namespace
 
-std::optional<HotkeyParts> DecodeHotkey(std::string_view hotkey) {
+std::optional<HotkeyParts> decodeHotkey(std::string_view hotkey) {
     if (hotkey.empty())
         return std::nullopt;
     std::size_t keyStart = 0;
@@ -40,8 +44,8 @@ std::optional<HotkeyParts> DecodeHotkey(std::string_view hotkey) {
     return parts;
 }
 
-std::string HotkeyShortcutText(std::string_view hotkey) {
-    const auto parts = DecodeHotkey(hotkey);
+std::string hotkeyShortcutText(std::string_view hotkey) {
+    const auto parts = decodeHotkey(hotkey);
     if (!parts)
         return {};
     std::string key;
@@ -52,7 +56,8 @@ std::string HotkeyShortcutText(std::string_view hotkey) {
         key = static_cast<char>(c);
     else if (c == ' ')
         key = "Space";
-    else if (c < 0x80 && std::string_view("`-=[]\\;',./").find(static_cast<char>(c)) != std::string_view::npos)
+    else if (c < 0x80 &&
+             std::string_view("`-=[]\\;',./").find(static_cast<char>(c)) != std::string_view::npos)
         key = static_cast<char>(c);
     else
         return {};

@@ -16,12 +16,12 @@ struct HotkeyParts {
 };
 
 // nullopt for an empty text or one that is not valid UTF-8.
-std::optional<HotkeyParts> DecodeHotkey(std::string_view hotkey);
+std::optional<HotkeyParts> decodeHotkey(std::string_view hotkey);
 
 // The text the task list shows, "Shift+Ctrl+Alt+K": letters upper-cased,
 // digits and unshifted punctuation as themselves, the blank as "Space". A key
 // that needs Shift on the US layout, or one outside it, gives an empty text;
 // the desktop's own layout is the keyboard port's business.
-std::string HotkeyShortcutText(std::string_view hotkey);
+std::string hotkeyShortcutText(std::string_view hotkey);
 
 } // namespace zk

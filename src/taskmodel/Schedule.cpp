@@ -8,11 +8,15 @@ namespace {
 constexpr std::int64_t kSecond = 1000;
 constexpr std::int64_t kDay = kMillisecondsPerDay;
 // 31 December 9999, the last day the suite can represent.
-const std::int64_t kLastMoment = ToMilliseconds(EncodeDateTime({9999, 12, 31, 23, 59, 59, 999}));
+const std::int64_t kLastMoment = toMilliseconds(encodeDateTime({9999, 12, 31, 23, 59, 59, 999}));
 
-std::int64_t dropMilliseconds(std::int64_t ms) { return ms - ((ms % 1000) + 1000) % 1000; }
+std::int64_t dropMilliseconds(std::int64_t ms) {
+    return ms - ((ms % 1000) + 1000) % 1000;
+}
 
-int dayOfWeek(std::int64_t ms) { return DayOfWeek(FromMilliseconds(ms)); }
+int dayOfWeek(std::int64_t ms) {
+    return dayOfWeek(fromMilliseconds(ms));
+}
 constexpr int kSunday = 1;
 constexpr int kSaturday = 7;
 
@@ -34,15 +38,15 @@ std::int64_t weekendStep(std::int64_t ms) {
 
 // Adds months keeping the time and the day, cut to the target month's last day.
 std::optional<std::int64_t> addMonths(std::int64_t ms, std::int64_t months) {
-    DateTimeParts p = DecodeDateTime(FromMilliseconds(ms));
+    DateTimeParts p = decodeDateTime(fromMilliseconds(ms));
     const std::int64_t index = static_cast<std::int64_t>(p.year) * 12 + (p.month - 1) + months;
     const std::int64_t year = index / 12;
     if (year > 9999)
         return std::nullopt;
     p.year = static_cast<int>(year);
     p.month = static_cast<int>(index % 12) + 1;
-    p.day = std::min(p.day, DaysInMonth(p.year, p.month));
-    return ToMilliseconds(EncodeDateTime(p));
+    p.day = std::min(p.day, daysInMonth(p.year, p.month));
+    return toMilliseconds(encodeDateTime(p));
 }
 
 std::optional<std::int64_t> fixedStep(std::int64_t base, std::int64_t now, std::int64_t step) {
@@ -93,27 +97,50 @@ AdvanceResult AdvanceSchedule(ZKTask& task, bool fromNow, const Clock& clock) {
     const std::int64_t n = task.Interval;
     if (n < 1)
         return AdvanceResult::IntervalBelowOne;
-    const std::int64_t now = ToMilliseconds(clock.Now());
-    const std::int64_t base = fromNow ? now : ToMilliseconds(task.LaunchDateTime);
+    const std::int64_t now = toMilliseconds(clock.now());
+    const std::int64_t base = fromNow ? now : toMilliseconds(task.LaunchDateTime);
 
     std::optional<std::int64_t> next;
     switch (task.IntervalType) {
-    case IntervalType::Seconds: next = fixedStep(base, now, n * kSecond); break;
-    case IntervalType::Minutes: next = fixedStep(base, now, n * 60 * kSecond); break;
-    case IntervalType::Hours: next = fixedStep(base, now, n * 3600 * kSecond); break;
-    case IntervalType::Days: next = fixedStep(base, now, n * kDay); break;
-    case IntervalType::Weeks: next = fixedStep(base, now, n * 7 * kDay); break;
-    case IntervalType::BiWeeks: next = fixedStep(base, now, n * 14 * kDay); break;
-    case IntervalType::Weekdays: next = daySteps(base, now, task.Interval, weekdayStep); break;
-    case IntervalType::WeekendDays: next = daySteps(base, now, task.Interval, weekendStep); break;
-    case IntervalType::Months: next = monthSteps(base, now, n); break;
-    case IntervalType::Quarters: next = monthSteps(base, now, n * 3); break;
-    case IntervalType::Years: next = monthSteps(base, now, n * 12); break;
-    default: return AdvanceResult::UnknownIntervalType;
+    case IntervalType::Seconds:
+        next = fixedStep(base, now, n * kSecond);
+        break;
+    case IntervalType::Minutes:
+        next = fixedStep(base, now, n * 60 * kSecond);
+        break;
+    case IntervalType::Hours:
+        next = fixedStep(base, now, n * 3600 * kSecond);
+        break;
+    case IntervalType::Days:
+        next = fixedStep(base, now, n * kDay);
+        break;
+    case IntervalType::Weeks:
+        next = fixedStep(base, now, n * 7 * kDay);
+        break;
+    case IntervalType::BiWeeks:
+        next = fixedStep(base, now, n * 14 * kDay);
+        break;
+    case IntervalType::Weekdays:
+        next = daySteps(base, now, task.Interval, weekdayStep);
+        break;
+    case IntervalType::WeekendDays:
+        next = daySteps(base, now, task.Interval, weekendStep);
+        break;
+    case IntervalType::Months:
+        next = monthSteps(base, now, n);
+        break;
+    case IntervalType::Quarters:
+        next = monthSteps(base, now, n * 3);
+        break;
+    case IntervalType::Years:
+        next = monthSteps(base, now, n * 12);
+        break;
+    default:
+        return AdvanceResult::UnknownIntervalType;
     }
     if (!next)
         return AdvanceResult::OutOfRange;
-    task.LaunchDateTime = FromMilliseconds(*next);
+    task.LaunchDateTime = fromMilliseconds(*next);
     return AdvanceResult::Advanced;
 }
 

@@ -16,7 +16,7 @@ enum class AdvanceResult {
     OutOfRange,          // the next launch would lie past the year 9999: left unchanged
 };
 
-// Replaces the task's LaunchDateTime by its next launch after clock.Now(),
+// Replaces the task's LaunchDateTime by its next launch after clock.now(),
 // counted from the launch time that was set (fromNow false) or from now
 // (fromNow true). Missed periods are skipped arithmetically, with the result
 // that stepping one period at a time would give.

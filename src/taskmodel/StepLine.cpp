@@ -48,6 +48,8 @@ std::string PopParameter(std::string& rest) {
     return value;
 }
 
-bool IsRemark(std::string_view line) { return line.find("REM: ") != std::string_view::npos; }
+bool IsRemark(std::string_view line) {
+    return line.find("REM: ") != std::string_view::npos;
+}
 
 } // namespace zk

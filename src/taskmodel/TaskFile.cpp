@@ -8,7 +8,7 @@
 
 namespace zk {
 
-std::string TaskFileError::Describe() const {
+std::string TaskFileError::describe() const {
     return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
 }
 
@@ -17,9 +17,9 @@ std::optional<TaskFileError> ZKTaskList::SaveToFile() const {
     {
         std::lock_guard lock(mutex_);
         for (const TaskPtr& task : tasks_)
-            AppendTaskRecord(*task, lines);
+            appendTaskRecord(*task, lines);
     }
-    if (auto why = WriteFileAtomically(FileName, JoinLines(lines)))
+    if (auto why = writeFileAtomically(FileName, joinLines(lines)))
         return TaskFileError{FileName, 0, *why};
     return std::nullopt;
 }
@@ -31,15 +31,15 @@ TaskFileLoad ZKTaskList::LoadFromFile() {
         // A missing task file is created as an empty one, so that it is
         // recognised as a task file from then on.
         const std::string magic = std::string(kTaskFileMagic) + "\r\n";
-        if (auto why = WriteFileAtomically(FileName, magic))
+        if (auto why = writeFileAtomically(FileName, magic))
             return {Outcome::CannotCreate, {FileName, 0, *why}};
         return {Outcome::CreatedEmpty, {}};
     }
-    const auto text = ReadWholeFile(FileName);
+    const auto text = readWholeFile(FileName);
     if (!text)
         return {Outcome::Unreadable, {FileName, 0, "cannot be read"}};
 
-    const std::vector<std::string> lines = SplitLines(*text);
+    const std::vector<std::string> lines = splitLines(*text);
     std::vector<TaskPtr> loaded;
     std::size_t pos = 1; // the magic line is checked by IsTaskFile, not here
     while (pos < lines.size()) {
@@ -50,9 +50,10 @@ TaskFileLoad ZKTaskList::LoadFromFile() {
         if (onlyBlankLeft)
             break;
 
-        auto task = std::make_shared<ZKTask>(clock_.Now());
-        if (auto error = ReadTaskRecord(lines, pos, *task))
-            return {Outcome::Malformed, {FileName, static_cast<int>(error->line) + 1, error->expected}};
+        auto task = std::make_shared<ZKTask>(clock_.now());
+        if (auto error = readTaskRecord(lines, pos, *task))
+            return {Outcome::Malformed,
+                    {FileName, static_cast<int>(error->line) + 1, error->expected}};
         loaded.push_back(std::move(task));
     }
 

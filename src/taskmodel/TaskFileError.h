@@ -11,7 +11,7 @@ struct TaskFileError {
     std::string message;
 
     // "FILE:LINE: MESSAGE", or "FILE: MESSAGE" without a line.
-    std::string Describe() const;
+    std::string describe() const;
 };
 
 struct TaskFileLoad {

@@ -4,7 +4,7 @@
 
 namespace zk {
 
-void AppendTaskRecord(const ZKTask& task, std::vector<std::string>& lines) {
+void appendTaskRecord(const ZKTask& task, std::vector<std::string>& lines) {
     auto number = [&](std::int32_t n) { lines.push_back(std::to_string(n)); };
     auto flag = [&](bool b) { lines.push_back(b ? "1" : "0"); };
     auto list = [&](const std::vector<std::string>& entries) {
@@ -12,7 +12,7 @@ void AppendTaskRecord(const ZKTask& task, std::vector<std::string>& lines) {
         lines.insert(lines.end(), entries.begin(), entries.end());
     };
     lines.push_back(task.TaskName);
-    lines.push_back(FormatTaskFileDateTime(task.LaunchDateTime));
+    lines.push_back(formatTaskFileDateTime(task.LaunchDateTime));
     number(task.Frequency);
     number(task.Interval);
     number(task.IntervalType);
@@ -44,7 +44,7 @@ public:
             return nullptr;
         if (pos_ >= lines_.size()) {
             fail(lines_.size(), std::string("the file ends inside the task \"") + taskName_ +
-                                     "\": expected " + what);
+                                    "\": expected " + what);
             return nullptr;
         }
         return &lines_[pos_++];
@@ -54,7 +54,7 @@ public:
         const std::string* line = next(what);
         if (!line)
             return 0;
-        const auto value = ParseDecimal(*line);
+        const auto value = parseDecimal(*line);
         if (!value) {
             fail(pos_ - 1, std::string("expected ") + what + " as a decimal number");
             return 0;
@@ -77,7 +77,9 @@ public:
                 out.push_back(*line);
     }
 
-    void fail(std::size_t line, std::string expected) { error = RecordError{line, std::move(expected)}; }
+    void fail(std::size_t line, std::string expected) {
+        error = RecordError{line, std::move(expected)};
+    }
 
     std::size_t pos() const { return pos_; }
 
@@ -89,13 +91,14 @@ private:
 
 } // namespace
 
-std::optional<RecordError> ReadTaskRecord(std::span<const std::string> lines, std::size_t& pos, ZKTask& task) {
+std::optional<RecordError> readTaskRecord(std::span<const std::string> lines, std::size_t& pos,
+                                          ZKTask& task) {
     RecordReader r(lines, pos, task.TaskName);
     if (const std::string* name = r.next("the task name"))
         task.TaskName = *name;
     if (const std::string* when = r.next("the launch date and time")) {
         DateTimeParseError why;
-        if (const auto value = ParseTaskFileDateTime(*when, &why))
+        if (const auto value = parseTaskFileDateTime(*when, &why))
             task.LaunchDateTime = *value;
         else
             r.fail(r.pos() - 1, "expected " + why.expected);
@@ -123,7 +126,7 @@ std::optional<RecordError> ReadTaskRecord(std::span<const std::string> lines, st
     return r.error;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -140,7 +143,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-std::string JoinLines(std::span<const std::string> lines) {
+std::string joinLines(std::span<const std::string> lines) {
     std::size_t size = 0;
     for (const std::string& line : lines)
         size += line.size() + 2;

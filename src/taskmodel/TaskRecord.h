@@ -15,20 +15,21 @@ namespace zk {
 
 inline constexpr std::string_view kTaskFileMagic = "__ZKTLST__";
 
-void AppendTaskRecord(const ZKTask& task, std::vector<std::string>& lines);
+void appendTaskRecord(const ZKTask& task, std::vector<std::string>& lines);
 
 struct RecordError {
-    std::size_t line = 0; // index into the lines given to ReadTaskRecord
+    std::size_t line = 0; // index into the lines given to readTaskRecord
     std::string expected;
 };
 
 // Fills task from the record that starts at lines[pos] and moves pos past it.
 // On error the task is partly filled and must be dropped.
-std::optional<RecordError> ReadTaskRecord(std::span<const std::string> lines, std::size_t& pos, ZKTask& task);
+std::optional<RecordError> readTaskRecord(std::span<const std::string> lines, std::size_t& pos,
+                                          ZKTask& task);
 
 // Splits text at LF, dropping a CR before it; a final line end adds no line.
-std::vector<std::string> SplitLines(std::string_view text);
+std::vector<std::string> splitLines(std::string_view text);
 // Joins lines, each ended by CR LF.
-std::string JoinLines(std::span<const std::string> lines);
+std::string joinLines(std::span<const std::string> lines);
 
 } // namespace zk

@@ -5,16 +5,19 @@
 
 namespace zk {
 
-TaskRow MakeTaskRow(const ZKTask& task, bool isRunning) {
+TaskRow makeTaskRow(const ZKTask& task, bool isRunning) {
     TaskRow row{task.TaskName, kNotApplicable, kNotApplicable, kNotApplicable, kNotApplicable, {}};
-    if (task.HasTrigger(Trigger::Hotkey))
-        row.hotkey = HotkeyShortcutText(task.Hotkey);
-    if (task.HasTrigger(Trigger::Scheduled)) {
-        row.nextTime = FormatLongTime(task.LaunchDateTime);
-        row.nextDate = FormatShortDate(task.LaunchDateTime);
+    if (task.hasTrigger(Trigger::Hotkey))
+        row.hotkey = hotkeyShortcutText(task.Hotkey);
+    if (task.hasTrigger(Trigger::Scheduled)) {
+        row.nextTime = formatLongTime(task.LaunchDateTime);
+        row.nextDate = formatShortDate(task.LaunchDateTime);
         row.frequency = FrequencyText(task);
     }
-    row.status = isRunning ? "Running" : task.Holding ? "Holding" : task.Active ? "Active" : "Inactive";
+    row.status = isRunning      ? "Running"
+                 : task.Holding ? "Holding"
+                 : task.Active  ? "Active"
+                                : "Inactive";
     return row;
 }
 

@@ -20,6 +20,6 @@ struct TaskRow {
 inline constexpr const char* kNotApplicable = "N/A";
 
 // isRunning: the task's name is among the running marks.
-TaskRow MakeTaskRow(const ZKTask& task, bool isRunning);
+TaskRow makeTaskRow(const ZKTask& task, bool isRunning);
 
 } // namespace zk

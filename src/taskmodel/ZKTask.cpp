@@ -6,7 +6,7 @@ namespace zk {
 
 ZKTask::ZKTask(DateTime now) : LaunchDateTime(now) {}
 
-bool ZKTask::IsStepDisabled(std::size_t position) const {
+bool ZKTask::isStepDisabled(std::size_t position) const {
     const std::string text = std::to_string(position);
     return std::find(DisabledSteps.begin(), DisabledSteps.end(), text) != DisabledSteps.end();
 }

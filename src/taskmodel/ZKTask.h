@@ -99,9 +99,9 @@ public:
     ZKTask* Prev = nullptr;
     ZKTask* Next = nullptr;
 
-    bool HasTrigger(std::int32_t trigger) const { return (TaskTriggers & trigger) != 0; }
+    bool hasTrigger(std::int32_t trigger) const { return (TaskTriggers & trigger) != 0; }
     // Step positions are stored as decimal text ("0", "3", …).
-    bool IsStepDisabled(std::size_t position) const;
+    bool isStepDisabled(std::size_t position) const;
 };
 
 using TaskPtr = std::shared_ptr<ZKTask>;

@@ -9,9 +9,11 @@ ZKTaskList::ZKTaskList(const Clock& clock) : clock_(clock) {}
 ZKTaskList::ZKTaskList(std::string fileName, const Clock& clock)
     : FileName(std::move(fileName)), clock_(clock) {}
 
-ZKTaskList::~ZKTaskList() { Clear(); }
+ZKTaskList::~ZKTaskList() {
+    Clear();
+}
 
-const Clock& ZKTaskList::DefaultClock() {
+const Clock& ZKTaskList::defaultClock() {
     static const SystemClock clock;
     return clock;
 }
@@ -41,7 +43,7 @@ void ZKTaskList::appendLocked(TaskPtr task) {
 }
 
 TaskPtr ZKTaskList::AddTask() {
-    auto task = std::make_shared<ZKTask>(clock_.Now());
+    auto task = std::make_shared<ZKTask>(clock_.now());
     std::lock_guard lock(mutex_);
     appendLocked(task);
     return task;
@@ -62,7 +64,7 @@ int ZKTaskList::IndexOfName(const std::string& name) const {
     return -1;
 }
 
-TaskPtr ZKTaskList::TaskNamed(const std::string& name) const {
+TaskPtr ZKTaskList::taskNamed(const std::string& name) const {
     std::lock_guard lock(mutex_);
     for (const TaskPtr& task : tasks_)
         if (task->TaskName == name)

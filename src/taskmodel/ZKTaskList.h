@@ -17,8 +17,8 @@ namespace zk {
 
 class ZKTaskList {
 public:
-    explicit ZKTaskList(const Clock& clock = DefaultClock());
-    explicit ZKTaskList(std::string fileName, const Clock& clock = DefaultClock());
+    explicit ZKTaskList(const Clock& clock = defaultClock());
+    explicit ZKTaskList(std::string fileName, const Clock& clock = defaultClock());
     ZKTaskList(const ZKTaskList&) = delete;
     ZKTaskList& operator=(const ZKTaskList&) = delete;
     ~ZKTaskList();
@@ -38,7 +38,7 @@ public:
     int IndexOfName(const std::string& name) const;
     // The first task with exactly this name, or nullptr; one step, so that
     // another thread cannot reload the list between the search and the read.
-    TaskPtr TaskNamed(const std::string& name) const;
+    TaskPtr taskNamed(const std::string& name) const;
     // Empties the list; tasks that an interpreter still holds stay valid.
     void Clear();
     // Unlinks a task of this list and drops the list's share of it.
@@ -55,7 +55,7 @@ public:
     // task file's magic "__ZKTLST__".
     static bool IsTaskFile(const std::string& path);
 
-    static const Clock& DefaultClock();
+    static const Clock& defaultClock();
 
 private:
     void appendLocked(TaskPtr task);

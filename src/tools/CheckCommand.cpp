@@ -5,13 +5,13 @@
 
 namespace zk::tools {
 
-int RunCheck(Args args, std::ostream& out, std::ostream& err) {
+int runCheck(Args args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) {
         err << "usage: zkctl check FILE\n";
         return 2;
     }
     ZKTaskList list(args[0]);
-    if (!LoadTaskFileForReading(list, err))
+    if (!loadTaskFileForReading(list, err))
         return 1;
     int active = 0, steps = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -19,8 +19,8 @@ int RunCheck(Args args, std::ostream& out, std::ostream& err) {
         active += task->Active;
         steps += static_cast<int>(task->Steps.size());
     }
-    out << args[0] << ": a good task file with " << list.Count() << " tasks (" << active << " active, " << steps
-        << " steps)\n";
+    out << args[0] << ": a good task file with " << list.Count() << " tasks (" << active
+        << " active, " << steps << " steps)\n";
     return 0;
 }
 

@@ -4,12 +4,13 @@
 
 namespace zk::tools {
 
-std::span<const Command> Commands() {
+std::span<const Command> commands() {
     static constexpr std::array commands = {
-        Command{"check", "FILE", "check a task file; report the first bad line", RunCheck},
-        Command{"list", "FILE", "list the tasks: name, hotkey, next time and date, frequency, status", RunList},
+        Command{"check", "FILE", "check a task file; report the first bad line", runCheck},
+        Command{"list", "FILE",
+                "list the tasks: name, hotkey, next time and date, frequency, status", runList},
         Command{"next", "FILE NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]",
-                "the launch that follows a task's current one", RunNext},
+                "the launch that follows a task's current one", runNext},
     };
     return commands;
 }

@@ -21,10 +21,10 @@ struct Command {
     CommandFunction run;
 };
 
-std::span<const Command> Commands();
+std::span<const Command> commands();
 
-int RunCheck(Args args, std::ostream& out, std::ostream& err);
-int RunList(Args args, std::ostream& out, std::ostream& err);
-int RunNext(Args args, std::ostream& out, std::ostream& err);
+int runCheck(Args args, std::ostream& out, std::ostream& err);
+int runList(Args args, std::ostream& out, std::ostream& err);
+int runNext(Args args, std::ostream& out, std::ostream& err);
 
 } // namespace zk::tools

@@ -6,8 +6,9 @@
 
 namespace zk::tools {
 
-int RunNext(Args args, std::ostream& out, std::ostream& err) {
-    constexpr const char* usage = "usage: zkctl next FILE NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]\n";
+int runNext(Args args, std::ostream& out, std::ostream& err) {
+    constexpr const char* usage =
+        "usage: zkctl next FILE NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]\n";
     if (args.size() < 2) {
         err << usage;
         return 2;
@@ -22,7 +23,7 @@ int RunNext(Args args, std::ostream& out, std::ostream& err) {
         const std::string& value = args[i + 1];
         if (args[i] == "--now") {
             DateTimeParseError why;
-            now = ParseTaskFileDateTime(value, &why);
+            now = parseTaskFileDateTime(value, &why);
             if (!now) {
                 err << "zkctl next: --now: expected " << why.expected << "\n";
                 return 2;
@@ -36,37 +37,40 @@ int RunNext(Args args, std::ostream& out, std::ostream& err) {
     }
 
     ZKTaskList list(args[0]);
-    if (!LoadTaskFileForReading(list, err))
+    if (!loadTaskFileForReading(list, err))
         return 1;
-    const TaskPtr task = list.TaskNamed(args[1]);
+    const TaskPtr task = list.taskNamed(args[1]);
     if (!task) {
         err << "zkctl next: no task named \"" << args[1] << "\" in " << args[0] << "\n";
         return 1;
     }
     if (task->Frequency == 0) {
         err << "zkctl next: \"" << task->TaskName << "\" runs once; it has no launch after "
-            << FormatTaskFileDateTime(task->LaunchDateTime) << "\n";
+            << formatTaskFileDateTime(task->LaunchDateTime) << "\n";
         return 1;
     }
     // Without --from the task's own rescheduling choice decides.
-    const bool relativeToLaunch = fromNow.value_or((task->LateFlags & LateFlag::RelativeToLaunchTime) != 0);
+    const bool relativeToLaunch =
+        fromNow.value_or((task->LateFlags & LateFlag::RelativeToLaunchTime) != 0);
     const SystemClock systemClock;
     const FixedClock fixedClock(now.value_or(DateTime{}));
     const Clock& clock = now ? static_cast<const Clock&>(fixedClock) : systemClock;
 
     switch (AdvanceSchedule(*task, relativeToLaunch, clock)) {
     case AdvanceResult::Advanced:
-        out << FormatTaskFileDateTime(task->LaunchDateTime) << "\n";
+        out << formatTaskFileDateTime(task->LaunchDateTime) << "\n";
         return 0;
     case AdvanceResult::IntervalBelowOne:
         err << "zkctl next: \"" << task->TaskName << "\" has the interval " << task->Interval
             << "; it must be greater than zero\n";
         return 1;
     case AdvanceResult::UnknownIntervalType:
-        err << "zkctl next: \"" << task->TaskName << "\" has the unknown interval type " << task->IntervalType << "\n";
+        err << "zkctl next: \"" << task->TaskName << "\" has the unknown interval type "
+            << task->IntervalType << "\n";
         return 1;
     case AdvanceResult::OutOfRange:
-        err << "zkctl next: the next launch of \"" << task->TaskName << "\" lies after the year 9999\n";
+        err << "zkctl next: the next launch of \"" << task->TaskName
+            << "\" lies after the year 9999\n";
         return 1;
     }
     return 1;

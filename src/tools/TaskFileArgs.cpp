@@ -5,7 +5,7 @@
 
 namespace zk::tools {
 
-bool LoadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
+bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(list.FileName, ec)) {
         err << list.FileName << ": no such task file\n";
@@ -17,7 +17,7 @@ bool LoadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
     }
     const TaskFileLoad load = list.LoadFromFile();
     if (!load.ok()) {
-        err << load.error.Describe() << "\n";
+        err << load.error.describe() << "\n";
         return false;
     }
     return true;

@@ -10,6 +10,6 @@ namespace zk::tools {
 
 // Fills list from path; on failure writes "FILE:LINE: what was expected" to
 // err and returns false.
-bool LoadTaskFileForReading(ZKTaskList& list, std::ostream& err);
+bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err);
 
 } // namespace zk::tools

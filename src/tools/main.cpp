@@ -9,8 +9,9 @@ namespace {
 
 void printHelp(std::ostream& out) {
     out << "usage: zkctl COMMAND [ARGUMENTS]\n\n";
-    for (const zk::tools::Command& command : zk::tools::Commands())
-        out << "  zkctl " << command.name << " " << command.usage << "\n      " << command.summary << "\n";
+    for (const zk::tools::Command& command : zk::tools::commands())
+        out << "  zkctl " << command.name << " " << command.usage << "\n      " << command.summary
+            << "\n";
 }
 
 } // namespace
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         printHelp(args.empty() ? std::cerr : std::cout);
         return args.empty() ? 2 : 0;
     }
-    for (const zk::tools::Command& command : zk::tools::Commands())
+    for (const zk::tools::Command& command : zk::tools::commands())
         if (command.name == args[0])
             return command.run(zk::tools::Args(args).subspan(1), std::cout, std::cerr);
     std::cerr << "zkctl: unknown command \"" << args[0] << "\"\n";

@@ -1,4 +1,5 @@
 #include "interpreter/ArgumentSplitter.h"
+
 #include "interpreter/LocalPath.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,28 @@ TEST(ArgumentSplitter, QuotesLikeAShellWithoutExpanding) {
         {"a\"b c\"d", V{"ab cd"}},
     };
     for (const auto& [text, expected] : cases) {
-        const auto got = SplitArguments(text);
+        const auto got = splitArguments(text);
         ASSERT_TRUE(got) << text;
         EXPECT_EQ(*got, expected) << text;
     }
     for (const char* open : {"'a", "\"a", "a\\"})
-        EXPECT_FALSE(SplitArguments(open)) << open;
+        EXPECT_FALSE(splitArguments(open)) << open;
 }
 
-TEST(LocalPath, Wildcards) {
+TEST(localPath, Wildcards) {
     const std::tuple<const char*, const char*, bool> cases[] = {
-        {"report.txt", "*.txt", true}, {"report.txt", "r?port.*", true}, {"report.txt", "*.TXT", false},
-        {"a", "*", true},              {"", "*", true},                  {"abc", "a*c*", true},
-        {"abcd", "a*c", false},        {"x.tar.gz", "*.gz", true},       {"ab", "a?b", false},
+        {"report.txt", "*.txt", true},
+        {"report.txt", "r?port.*", true},
+        {"report.txt", "*.TXT", false},
+        {"a", "*", true},
+        {"", "*", true},
+        {"abc", "a*c*", true},
+        {"abcd", "a*c", false},
+        {"x.tar.gz", "*.gz", true},
+        {"ab", "a?b", false},
     };
     for (const auto& [name, pattern, matches] : cases)
-        EXPECT_EQ(MatchesWildcard(name, pattern), matches) << name << " " << pattern;
+        EXPECT_EQ(matchesWildcard(name, pattern), matches) << name << " " << pattern;
 }
 
 } // namespace

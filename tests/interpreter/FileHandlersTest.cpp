@@ -72,7 +72,9 @@ TEST_F(FileHandlersTest, DeleteSendsMatchesToTheTrash) {
     EXPECT_TRUE(fs::exists(path("junk/keep.txt")));
     EXPECT_EQ(read("Trash/files/x.tmp"), "x");
     const std::string info = read("Trash/info/y.tmp.trashinfo");
-    EXPECT_NE(info.find("[Trash Info]\nPath=" + path("junk/y.tmp") + "\nDeletionDate="), std::string::npos) << info;
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + path("junk/y.tmp") + "\nDeletionDate="),
+              std::string::npos)
+        << info;
 
     write("junk/x.tmp", "second");
     EXPECT_TRUE(step("DELETE: " + q("junk/x.tmp")));

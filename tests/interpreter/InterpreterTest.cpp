@@ -11,12 +11,14 @@ struct FlowCase {
     const char* name;
     std::vector<std::string> steps;
     std::vector<std::string> disabled;
-    int ticks;           // how often kTick ran
-    const char* ending;  // the last status message, before the task name
-    const char* logged;  // a level-90 line that must be there, or ""
+    int ticks;          // how often kTick ran
+    const char* ending; // the last status message, before the task name
+    const char* logged; // a level-90 line that must be there, or ""
 };
 
-void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ControlFlowTest : public RunFixture, public ::testing::WithParamInterface<FlowCase> {};
 
@@ -47,15 +49,37 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"LoopZero", {"BEGINLOOP: \"\"", kTick, "ENDLOOP: 0"}, {}, 1, "Task ended: ", ""},
         FlowCase{"LoopOne", {"BEGINLOOP: \"\"", kTick, "ENDLOOP: 1"}, {}, 1, "Task ended: ", ""},
         FlowCase{"LoopEmpty", {"BEGINLOOP: \"\"", kTick, "ENDLOOP: "}, {}, 1, "Task ended: ", ""},
-        FlowCase{"StepsAfterTheLoop", {kTick, "BEGINLOOP: \"\"", kTick, "ENDLOOP: 2", kTick}, {}, 4, "Task ended: ", ""},
-        FlowCase{"SwitchedOffBeginLoop", {"BEGINLOOP: \"\"", kTick, "ENDLOOP: 3"}, {"0"}, 1, "Task FAILED: ",
+        FlowCase{"StepsAfterTheLoop",
+                 {kTick, "BEGINLOOP: \"\"", kTick, "ENDLOOP: 2", kTick},
+                 {},
+                 4,
+                 "Task ended: ",
+                 ""},
+        FlowCase{"SwitchedOffBeginLoop",
+                 {"BEGINLOOP: \"\"", kTick, "ENDLOOP: 3"},
+                 {"0"},
+                 1,
+                 "Task FAILED: ",
                  "Flow::Illegal loop block"},
         FlowCase{"SwitchedOffSteps", {kTick, kTick, kTick}, {"0", "2"}, 1, "Task ended: ", ""},
-        FlowCase{"EndLoopWithoutBegin", {kTick, "ENDLOOP: 2", kTick}, {}, 1, "Task FAILED: ",
+        FlowCase{"EndLoopWithoutBegin",
+                 {kTick, "ENDLOOP: 2", kTick},
+                 {},
+                 1,
+                 "Task FAILED: ",
                  "Flow::Illegal loop block"},
         FlowCase{"RemarkChangesNothing", {"REM: \"note\"", kTick}, {}, 1, "Task ended: ", ""},
-        FlowCase{"UnknownCommand", {kTick, "FROB: 1", kTick}, {}, 1, "Task FAILED: ", "(!) Unknown command: FROB"},
-        FlowCase{"BadLoopCount", {"BEGINLOOP: \"\"", kTick, "ENDLOOP: many"}, {}, 1, "Task FAILED: ",
+        FlowCase{"UnknownCommand",
+                 {kTick, "FROB: 1", kTick},
+                 {},
+                 1,
+                 "Task FAILED: ",
+                 "(!) Unknown command: FROB"},
+        FlowCase{"BadLoopCount",
+                 {"BEGINLOOP: \"\"", kTick, "ENDLOOP: many"},
+                 {},
+                 1,
+                 "Task FAILED: ",
                  "(!) ENDLOOP: expected the number of passes as a whole number, got \"many\""}),
     [](const auto& testCase) { return testCase.param.name; });
 
@@ -74,7 +98,8 @@ TEST_F(InterpreterTest, TellsTheAdministrationProgramOnlyWhileItRuns) {
     EXPECT_NE(sent[2].find(") REM: \"hello\" : Notice"), std::string::npos);
     EXPECT_EQ(sent[3], "Settings|System|TASKEND: Notice|wait");
     EXPECT_NE(sent[4].find(") Task ended: Notice"), std::string::npos);
-    EXPECT_EQ(marks.Events(), (std::vector<std::string>{"+Notice", "-Notice", "+Notice", "-Notice"}));
+    EXPECT_EQ(marks.Events(),
+              (std::vector<std::string>{"+Notice", "-Notice", "+Notice", "-Notice"}));
     // A remark is not a step: it is neither logged nor dispatched.
     EXPECT_EQ(log.Count("Notice::REM: \"hello\""), 0);
 }
@@ -105,7 +130,7 @@ void runOnItsOwnThread(EventLoopInvoker& loop, ZKTaskInterpreter& run) {
         run.RunSteps();
         done = true;
     });
-    loop.RunUntil([&] { return done.load(); }, std::chrono::seconds(10));
+    loop.runUntil([&] { return done.load(); }, std::chrono::seconds(10));
     thread.join();
 }
 
@@ -123,8 +148,9 @@ TEST_F(InterpreterTest, FollowOnTaskStartsAfterTheRun) {
     run->ChainPending = true;
     run->ChainName = "Missing";
     runOnItsOwnThread(loop, *run);
-    EXPECT_TRUE(log.Has("First::(!) Couldn't start task \"Missing\" referenced in task \"First\". Task not found.",
-                        LogLevel::Error));
+    EXPECT_TRUE(log.Has(
+        "First::(!) Couldn't start task \"Missing\" referenced in task \"First\". Task not found.",
+        LogLevel::Error));
 
     // The unsaved task that "PLAYSTEPS: " runs belongs to no list.
     auto unsaved = std::make_shared<ZKTask>();

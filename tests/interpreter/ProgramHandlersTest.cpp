@@ -13,15 +13,16 @@ protected:
     void run(const std::string& line) { runToEnd(addTask("Programs", {line})); }
     // Waits for a file that a started program writes.
     bool appears(const std::string& name) {
-        return loop.RunUntil([&] { return fs::exists(path(name)); }, std::chrono::seconds(10));
+        return loop.runUntil([&] { return fs::exists(path(name)); }, std::chrono::seconds(10));
     }
     // A program on a private PATH that records its folder and arguments.
     void fakeProgram(const std::string& name) {
         fs::create_directories(path("bin"));
-        std::ofstream(path("bin/" + name)) << "#!/bin/sh\npwd > \"" << path(name + ".out") << ".tmp\"\n"
-                                           << "for a in \"$@\"; do echo \"$a\"; done >> \"" << path(name + ".out")
-                                           << ".tmp\"\nmv \"" << path(name + ".out") << ".tmp\" \"" << path(name + ".out")
-                                           << "\"\n";
+        std::ofstream(path("bin/" + name))
+            << "#!/bin/sh\npwd > \"" << path(name + ".out") << ".tmp\"\n"
+            << "for a in \"$@\"; do echo \"$a\"; done >> \"" << path(name + ".out")
+            << ".tmp\"\nmv \"" << path(name + ".out") << ".tmp\" \"" << path(name + ".out")
+            << "\"\n";
         ::chmod(path("bin/" + name).c_str(), 0755);
     }
     std::string read(const std::string& name) {
@@ -48,10 +49,12 @@ TEST_F(ProgramHandlersTest, StartRunsInTheProgramsFolderWithoutADefault) {
 TEST_F(ProgramHandlersTest, StartFailuresAreLoggedButTheStepSucceeds) {
     macros.windows = {"TfrmSettings|Zentrik4 Settings"};
     run("START: \"" + path("no-such-program") + "\",\"\",0,\"\"");
-    EXPECT_TRUE(log.Has("(!) START: \"" + path("no-such-program") + "\" could not be started", LogLevel::Error));
+    EXPECT_TRUE(log.Has("(!) START: \"" + path("no-such-program") + "\" could not be started",
+                        LogLevel::Error));
     EXPECT_NE(macros.Sent().back().find("Task ended: Programs"), std::string::npos);
 
-    run("START: \"touch\",\"" + path("never") + "\",7,\"\""); // no such window state: nothing starts
+    run("START: \"touch\",\"" + path("never") +
+        "\",7,\"\""); // no such window state: nothing starts
     run("START: \"touch\",\"x\",max,\"\"");
     EXPECT_TRUE(log.Has("(!) START: expected the window state", LogLevel::Error));
     EXPECT_FALSE(fs::exists(path("never")));

@@ -9,10 +9,9 @@
 #include "platform/linux/process/PosixProcessLauncher.h"
 #include "taskmodel/ZKTaskList.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -30,12 +29,14 @@ public:
     }
     int Count(const std::string& text) const {
         std::lock_guard lock(mutex_);
-        return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](auto& l) { return l.first == text; }));
+        return static_cast<int>(
+            std::count_if(lines_.begin(), lines_.end(), [&](auto& l) { return l.first == text; }));
     }
     bool Has(const std::string& part, int level) const {
         std::lock_guard lock(mutex_);
-        return std::any_of(lines_.begin(), lines_.end(),
-                           [&](auto& l) { return l.second == level && l.first.find(part) != std::string::npos; });
+        return std::any_of(lines_.begin(), lines_.end(), [&](auto& l) {
+            return l.second == level && l.first.find(part) != std::string::npos;
+        });
     }
 
 private:
@@ -46,14 +47,16 @@ private:
 // The other programs as seen through the command channel.
 class RecordingMacros final : public MacroSender {
 public:
-    bool Execute(const std::string& service, const std::string& topic, const std::string& macro, bool wait) override {
+    bool execute(const std::string& service, const std::string& topic, const std::string& macro,
+                 bool wait) override {
         std::lock_guard lock(mutex_);
         sent_.push_back(service + "|" + topic + "|" + macro + (wait ? "|wait" : ""));
         return accept;
     }
-    bool WindowExists(const std::string& windowClass, const std::string& caption) override {
+    bool windowExists(const std::string& windowClass, const std::string& caption) override {
         std::lock_guard lock(mutex_);
-        return std::find(windows.begin(), windows.end(), windowClass + "|" + caption) != windows.end();
+        return std::find(windows.begin(), windows.end(), windowClass + "|" + caption) !=
+               windows.end();
     }
     std::vector<std::string> Sent() const {
         std::lock_guard lock(mutex_);
@@ -122,13 +125,13 @@ protected:
         waitForAll();
     }
     void waitForAll() {
-        ASSERT_TRUE(loop.RunUntil(
+        ASSERT_TRUE(loop.runUntil(
             [&] {
                 registry.ReleaseEndedThreads();
                 return registry.Count() == 0;
             },
             std::chrono::seconds(20)));
-        loop.Drain(); // the last status messages
+        loop.drain(); // the last status messages
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 

@@ -1,5 +1,4 @@
 #include "RunFixture.h"
-
 #include "platform/SessionControl.h"
 
 namespace zk::testing {
@@ -8,10 +7,10 @@ namespace {
 // Rebooting cannot happen here; the request is what the step is about.
 class RecordingSession final : public SessionControl {
 public:
-    bool Reboot(std::string&) override { return record("reboot"); }
-    bool PowerOff(std::string&) override { return record("poweroff"); }
-    bool Logout(std::string&) override { return record("logout"); }
-    bool CheckLogin(const std::string& user, const std::string& password, const std::string& domain,
+    bool reboot(std::string&) override { return record("reboot"); }
+    bool powerOff(std::string&) override { return record("poweroff"); }
+    bool logout(std::string&) override { return record("logout"); }
+    bool checkLogin(const std::string& user, const std::string& password, const std::string& domain,
                     std::string& error) override {
         record("login " + user + "/" + password + "/" + domain);
         error = "refused";
@@ -44,13 +43,16 @@ TEST_F(SystemHandlersTest, PauseReadsItsUnit) {
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
     EXPECT_EQ(run("PAUSE: 3 fortnights"), "Task ended: System");
     EXPECT_EQ(run("PAUSE: soon seconds"), "Task FAILED: System");
-    EXPECT_TRUE(log.Has("(!) PAUSE: expected the length of the pause as a whole number, got \"soon\"", LogLevel::Error));
+    EXPECT_TRUE(
+        log.Has("(!) PAUSE: expected the length of the pause as a whole number, got \"soon\"",
+                LogLevel::Error));
 }
 
 TEST_F(SystemHandlersTest, DdeWaitsForTheMacroToBeAccepted) {
     EXPECT_EQ(run("DDE: \"Editor\",\"Files\",\"[Open(a.txt)]\",0"), "Task ended: System");
-    EXPECT_NE(std::find(macros.Sent().begin(), macros.Sent().end(), "Editor|Files|[Open(a.txt)]|wait"),
-              macros.Sent().end());
+    EXPECT_NE(
+        std::find(macros.Sent().begin(), macros.Sent().end(), "Editor|Files|[Open(a.txt)]|wait"),
+        macros.Sent().end());
     macros.accept = false;
     EXPECT_EQ(run("DDE: \"Editor\",\"Files\",\"[Quit]\""), "Task FAILED: System");
 }
@@ -59,7 +61,8 @@ TEST_F(SystemHandlersTest, OsOperations) {
     EXPECT_EQ(run("OS: Reboot Computer"), "Task ended: System");
     EXPECT_EQ(run("OS: Shutdown Windows"), "Task ended: System");
     EXPECT_EQ(run("OS: Logout"), "Task ended: System");
-    EXPECT_EQ(run("OS: Reboot Computer "), "Task ended: System"); // not an operation: nothing happens
+    EXPECT_EQ(run("OS: Reboot Computer "),
+              "Task ended: System"); // not an operation: nothing happens
     EXPECT_EQ(session.calls, (std::vector<std::string>{"reboot", "poweroff", "logout"}));
 
     EXPECT_EQ(run("OS: Login,\"ann\",\"right\",\"\""), "Task ended: System");

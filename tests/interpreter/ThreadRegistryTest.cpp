@@ -13,16 +13,16 @@ TEST_F(ThreadRegistryTest, KillStopsTheEarlierRunThenTheOther) {
     EXPECT_EQ(registry.Count(), 2);
     EXPECT_EQ(registry.FindThread("tWICE"), 0);
     EXPECT_EQ(registry.FindThread("Other"), -1);
-    EXPECT_TRUE(registry.KillTask("TWICE"));
+    EXPECT_TRUE(registry.killTask("TWICE"));
     // The first run ends soon; the second goes on until it is stopped too.
-    ASSERT_TRUE(loop.RunUntil(
+    ASSERT_TRUE(loop.runUntil(
         [&] {
             registry.ReleaseEndedThreads();
             return registry.Count() == 1;
         },
         std::chrono::seconds(10)));
-    EXPECT_TRUE(registry.KillTask("twice"));
-    EXPECT_FALSE(registry.KillTask("twice")); // nothing left that runs
+    EXPECT_TRUE(registry.killTask("twice"));
+    EXPECT_FALSE(registry.killTask("twice")); // nothing left that runs
     waitForAll();
     EXPECT_EQ(log.Count("Twice::Task \"Twice\" Ended."), 2);
     EXPECT_LT(log.Count("Twice::PAUSE: 50 milliseconds"), 80);
@@ -31,7 +31,8 @@ TEST_F(ThreadRegistryTest, KillStopsTheEarlierRunThenTheOther) {
 TEST_F(ThreadRegistryTest, ReleasingNeverWaitsForAStepInProgress) {
     TaskPtr task = addTask("Slow", {"PAUSE: 1 seconds", "PAUSE: 0 seconds"});
     LaunchTask(task, services);
-    loop.RunUntil([&] { return log.Count("Slow::PAUSE: 1 seconds") == 1; }, std::chrono::seconds(10));
+    loop.runUntil([&] { return log.Count("Slow::PAUSE: 1 seconds") == 1; },
+                  std::chrono::seconds(10));
     ASSERT_EQ(registry.Count(), 1);
     EXPECT_TRUE(registry.KillThread(0));
     EXPECT_FALSE(registry.KillThread(1));

@@ -1,7 +1,6 @@
 #include "taskmodel/StepLine.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace zk {
@@ -14,7 +13,9 @@ struct PopCase {
     std::string restAfter;
 };
 
-void PrintTo(const PopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PopParameterTest : public testing::TestWithParam<PopCase> {};
 
@@ -28,20 +29,19 @@ TEST_P(PopParameterTest, PopsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PopParameterTest,
-    testing::Values(
-        PopCase{"TwoQuotedThenZeroForever", R"("a","b")", {"a", "b", "0", "0"}, ""},
-        PopCase{"QuotedCommaBeforeAnotherValue", R"("a,b","c")", {"a,b", "c"}, ""},
-        PopCase{"QuotedLastValueWithCommaIsSplit", R"("a,b")", {"\"a"}, "b\""},
-        PopCase{"QuotedNumberReadsLikeBare", R"("21",x)", {"21", "x"}, ""},
-        PopCase{"BareNumbers", "1,2,3", {"1", "2", "3", "0"}, ""},
-        PopCase{"ExactlyZeroStaysZero", "0", {"0", "0"}, "0"},
-        PopCase{"EmptyQuotedValue", R"("","x")", {"", "x"}, ""},
-        PopCase{"BareBeforeQuoted", R"(1,"a","b")", {"1", "a", "b"}, ""},
-        PopCase{"StartLine", R"("prog","-x",0,"")", {"prog", "-x", "0", ""}, ""},
-        PopCase{"LoneQuote", "\"", {""}, ""},
-        PopCase{"QuoteCommaAtTheEnd", "\"abc\",", {"abc"}, ""},
-        // No quote inside the value: an empty value, and the text stays.
-        PopCase{"NoQuoteInside", "\",x", {"", ""}, "\",x"}),
+    testing::Values(PopCase{"TwoQuotedThenZeroForever", R"("a","b")", {"a", "b", "0", "0"}, ""},
+                    PopCase{"QuotedCommaBeforeAnotherValue", R"("a,b","c")", {"a,b", "c"}, ""},
+                    PopCase{"QuotedLastValueWithCommaIsSplit", R"("a,b")", {"\"a"}, "b\""},
+                    PopCase{"QuotedNumberReadsLikeBare", R"("21",x)", {"21", "x"}, ""},
+                    PopCase{"BareNumbers", "1,2,3", {"1", "2", "3", "0"}, ""},
+                    PopCase{"ExactlyZeroStaysZero", "0", {"0", "0"}, "0"},
+                    PopCase{"EmptyQuotedValue", R"("","x")", {"", "x"}, ""},
+                    PopCase{"BareBeforeQuoted", R"(1,"a","b")", {"1", "a", "b"}, ""},
+                    PopCase{"StartLine", R"("prog","-x",0,"")", {"prog", "-x", "0", ""}, ""},
+                    PopCase{"LoneQuote", "\"", {""}, ""},
+                    PopCase{"QuoteCommaAtTheEnd", "\"abc\",", {"abc"}, ""},
+                    // No quote inside the value: an empty value, and the text stays.
+                    PopCase{"NoQuoteInside", "\",x", {"", ""}, "\",x"}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST(StepLine, KeywordAndParameters) {

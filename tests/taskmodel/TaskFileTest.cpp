@@ -1,10 +1,9 @@
 #include "taskmodel/AtomicFile.h"
 #include "taskmodel/ZKTaskList.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -16,8 +15,9 @@ namespace fs = std::filesystem;
 class TaskFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zk-taskfile-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("zk-taskfile-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "TASKS.ZKD").string();
@@ -25,7 +25,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-    std::string read() { return ReadWholeFile(path_).value_or("<unreadable>"); }
+    std::string read() { return readWholeFile(path_).value_or("<unreadable>"); }
     mode_t mode() {
         struct stat st {};
         ::stat(path_.c_str(), &st);
@@ -39,7 +39,7 @@ protected:
 // Every field filled, step lines with quotes and commas.
 void fillEveryField(ZKTask& task) {
     task.TaskName = "Nightly backup, \"full\"";
-    task.LaunchDateTime = EncodeDateTime({2026, 12, 31, 23, 59, 58, 0});
+    task.LaunchDateTime = encodeDateTime({2026, 12, 31, 23, 59, 58, 0});
     task.Frequency = 1;
     task.Interval = 3;
     task.IntervalType = IntervalType::Weekdays;
@@ -48,9 +48,11 @@ void fillEveryField(ZKTask& task) {
     task.LateFlags = LateFlag::Prompt | LateFlag::RelativeToLaunchTime;
     task.Running = true;
     task.Holding = true;
-    task.Steps = {R"(COPY: "C:\a,b","d")", R"(MESSAGE: "He said ""hi"", twice",1)", "ENDLOOP: 2", ""};
+    task.Steps = {R"(COPY: "C:\a,b","d")", R"(MESSAGE: "He said ""hi"", twice",1)", "ENDLOOP: 2",
+                  ""};
     task.DisabledSteps = {"1", "3"};
-    task.TaskTriggers = Trigger::Scheduled | Trigger::Hotkey | Trigger::WindowAppears | Trigger::WindowsEvents;
+    task.TaskTriggers =
+        Trigger::Scheduled | Trigger::Hotkey | Trigger::WindowAppears | Trigger::WindowsEvents;
     task.Details = {"first detail", "", "Grüße – ünïcödé"};
     task.Events = Event::TimeChange | Event::SpoolerChange;
     task.Hotkey = "%^k";
@@ -90,8 +92,8 @@ TEST_F(TaskFileTest, RoundTripKeepsEveryField) {
     EXPECT_EQ(t.Events, expected.Events);
     EXPECT_EQ(t.Hotkey, "%^k");
     EXPECT_EQ(t.WindowName, expected.WindowName);
-    EXPECT_TRUE(t.IsStepDisabled(3));
-    EXPECT_FALSE(t.IsStepDisabled(2));
+    EXPECT_TRUE(t.isStepDisabled(3));
+    EXPECT_FALSE(t.isStepDisabled(2));
 
     ASSERT_FALSE(back.SaveToFile());
     EXPECT_EQ(read(), saved);
@@ -146,7 +148,7 @@ TEST_F(TaskFileTest, SavingKeepsPermissionsAndLeavesNoTemporaryFile) {
     ZKTaskList unwritable((dir_ / "missing" / "T.ZKD").string());
     const auto error = unwritable.SaveToFile();
     ASSERT_TRUE(error);
-    EXPECT_NE(error->Describe().find("missing"), std::string::npos);
+    EXPECT_NE(error->describe().find("missing"), std::string::npos);
 }
 
 struct MalformedCase {
@@ -156,13 +158,16 @@ struct MalformedCase {
     const char* says;
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MalformedFileTest : public TaskFileTest, public testing::WithParamInterface<MalformedCase> {};
 
 // One good task (lines 2 to 19), then the broken record from line 20.
-const std::string kGoodTask = "Good\r\n1/2/2026 3:4:5 PM\r\n0\r\n0\r\n0\r\n1\r\n0\r\n9\r\n0\r\n0\r\n"
-                              "1\r\nPAUSE: 1 seconds\r\n0\r\n1\r\n0\r\n0\r\n\r\n\r\n";
+const std::string kGoodTask =
+    "Good\r\n1/2/2026 3:4:5 PM\r\n0\r\n0\r\n0\r\n1\r\n0\r\n9\r\n0\r\n0\r\n"
+    "1\r\nPAUSE: 1 seconds\r\n0\r\n1\r\n0\r\n0\r\n\r\n\r\n";
 
 TEST_P(MalformedFileTest, NothingIsLoadedAndTheFileIsUntouched) {
     const MalformedCase& c = GetParam();
@@ -172,7 +177,7 @@ TEST_P(MalformedFileTest, NothingIsLoadedAndTheFileIsUntouched) {
     list.AddTask()->TaskName = "Kept";
     const TaskFileLoad load = list.LoadFromFile();
     EXPECT_EQ(load.outcome, TaskFileLoad::Outcome::Malformed);
-    EXPECT_EQ(load.error.line, c.line) << load.error.Describe();
+    EXPECT_EQ(load.error.line, c.line) << load.error.describe();
     EXPECT_NE(load.error.message.find(c.says), std::string::npos) << load.error.message;
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(read(), text);
@@ -181,14 +186,20 @@ TEST_P(MalformedFileTest, NothingIsLoadedAndTheFileIsUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedFileTest,
     testing::Values(
-        MalformedCase{"MissingLines", "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n", 19 + 4, "file ends inside the task \"Bad\""},
-        MalformedCase{"NumberNotDecimal", "Bad\r\n1/2/2026 3:4:5 PM\r\nonce\r\n", 19 + 3, "frequency"},
-        MalformedCase{"HexIsNotDecimal", "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n$1F\r\n", 19 + 4, "interval"},
+        MalformedCase{"MissingLines", "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n", 19 + 4,
+                      "file ends inside the task \"Bad\""},
+        MalformedCase{"NumberNotDecimal", "Bad\r\n1/2/2026 3:4:5 PM\r\nonce\r\n", 19 + 3,
+                      "frequency"},
+        MalformedCase{"HexIsNotDecimal", "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n$1F\r\n", 19 + 4,
+                      "interval"},
         MalformedCase{"DateDoesNotSplit", "Bad\r\n1/2/2026 15:04\r\n", 19 + 2, "M/D/YYYY"},
-        MalformedCase{"NegativeCount", "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n-1\r\n",
+        MalformedCase{"NegativeCount",
+                      "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n-1\r\n",
                       19 + 11, "number of steps"},
-        MalformedCase{"CountBeyondTheFile", "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n5\r\nA\r\n",
-                      19 + 13, "a step line"}),
+        MalformedCase{
+            "CountBeyondTheFile",
+            "Bad\r\n1/2/2026 3:4:5 PM\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n5\r\nA\r\n",
+            19 + 13, "a step line"}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(TaskFileTest, IsTaskFile) {
@@ -212,10 +223,10 @@ TEST_F(TaskFileTest, ReloadWhileAnotherThreadLooksUp) {
     for (int i = 0; i < 50; ++i)
         list.AddTask()->TaskName = "T" + std::to_string(i);
     ASSERT_FALSE(list.SaveToFile());
-    TaskPtr held = list.TaskNamed("T7");
+    TaskPtr held = list.taskNamed("T7");
     std::thread reader([&] {
         for (int i = 0; i < 2000; ++i)
-            if (TaskPtr t = list.TaskNamed("T7")) {
+            if (TaskPtr t = list.taskNamed("T7")) {
                 EXPECT_EQ(t->TaskName, "T7");
             }
     });

@@ -12,7 +12,7 @@ TaskPtr add(ZKTaskList& list, const std::string& name) {
 }
 
 TEST(ZKTaskList, AddLinksAndFinds) {
-    FixedClock clock(EncodeDateTime({2026, 1, 2, 3, 4, 5, 0}));
+    FixedClock clock(encodeDateTime({2026, 1, 2, 3, 4, 5, 0}));
     ZKTaskList list(clock);
     const TaskPtr a = add(list, "A");
     const TaskPtr b = add(list, "B");
@@ -23,10 +23,10 @@ TEST(ZKTaskList, AddLinksAndFinds) {
     EXPECT_EQ(a->Next, b.get());
     EXPECT_EQ(b->Prev, a.get());
     EXPECT_EQ(a2->Owner, &list);
-    EXPECT_EQ(a->LaunchDateTime, clock.Now());
+    EXPECT_EQ(a->LaunchDateTime, clock.now());
     EXPECT_EQ(list.IndexOfName("A"), 0); // the first of repeated names
     EXPECT_EQ(list.IndexOfName("a"), -1);
-    EXPECT_EQ(list.TaskNamed("B"), b);
+    EXPECT_EQ(list.taskNamed("B"), b);
     EXPECT_EQ(list.TaskAt(2), a2);
     EXPECT_EQ(list.TaskAt(3), nullptr);
     EXPECT_EQ(list.TaskAt(-1), nullptr);

@@ -1,11 +1,10 @@
 // Runs the real zkctl program and reads what it prints.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 namespace {
@@ -47,11 +46,13 @@ TEST(Zkctl, ChecksTheExampleFile) {
 }
 
 TEST(Zkctl, CheckNamesTheFirstBadLine) {
-    const fs::path bad = fs::temp_directory_path() / ("zkctl-bad-" + std::to_string(::getpid()) + ".zkd");
+    const fs::path bad =
+        fs::temp_directory_path() / ("zkctl-bad-" + std::to_string(::getpid()) + ".zkd");
     std::ofstream(bad) << "__ZKTLST__\nTask\n1/2/2026 3:4:5 PM\nonce\n";
     ProgramRun run = zkctl({"check", bad.string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find(bad.string() + ":4: expected the frequency"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(bad.string() + ":4: expected the frequency"), std::string::npos)
+        << run.output;
 
     std::ofstream(bad) << "not a task file\n";
     run = zkctl({"check", bad.string()});
@@ -67,10 +68,11 @@ TEST(Zkctl, CheckNamesTheFirstBadLine) {
 TEST(Zkctl, ListsOneTabSeparatedRowPerTask) {
     const ProgramRun run = zkctl({"list", kExample});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* row : {"Backup documents\tCtrl+Alt+B\t6:30:00 PM\t01/04/2027\tEvery day\tActive\n",
-                            "Type signature\tCtrl+Alt+S\tN/A\tN/A\tN/A\tActive\n",
-                            "Held late task\tN/A\t7:00:00 AM\t12/12/2026\tEvery day\tHolding\n",
-                            "One-off upgrade\tN/A\t3:00:00 AM\t12/01/2026\tOnce\tInactive\n"})
+    for (const char* row :
+         {"Backup documents\tCtrl+Alt+B\t6:30:00 PM\t01/04/2027\tEvery day\tActive\n",
+          "Type signature\tCtrl+Alt+S\tN/A\tN/A\tN/A\tActive\n",
+          "Held late task\tN/A\t7:00:00 AM\t12/12/2026\tEvery day\tHolding\n",
+          "One-off upgrade\tN/A\t3:00:00 AM\t12/01/2026\tOnce\tInactive\n"})
         EXPECT_NE(run.output.find(row), std::string::npos) << row;
 }
 
@@ -83,7 +85,9 @@ TEST(Zkctl, NextFollowsTheSchedule) {
     const Case cases[] = {
         {{"Monthly archive", "--now", "1/31/2027 11:30:0 PM"}, 0, "2/28/2027 11:30:0 PM\n"},
         {{"Heartbeat", "--now", "1/4/2027 12:5:1 AM", "--from", "set"}, 0, "1/4/2027 12:5:30 AM\n"},
-        {{"Heartbeat", "--now", "1/4/2027 12:5:1 AM", "--from", "launch"}, 0, "1/4/2027 12:5:31 AM\n"},
+        {{"Heartbeat", "--now", "1/4/2027 12:5:1 AM", "--from", "launch"},
+         0,
+         "1/4/2027 12:5:31 AM\n"},
         {{"Workday reminder", "--now", "1/8/2027 9:15:0 AM"}, 0, "1/11/2027 9:15:0 AM\n"},
         {{"One-off upgrade"}, 1, "runs once"},
         {{"No such task"}, 1, "no task named"},

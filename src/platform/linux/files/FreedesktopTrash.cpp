@@ -1,13 +1,13 @@
 #include "platform/linux/files/FreedesktopTrash.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cctype>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zk {
@@ -65,7 +65,7 @@ bool writeAll(int fd, const std::string& text) {
 FreedesktopTrash::FreedesktopTrash(std::string trashFolder)
     : folder_(trashFolder.empty() ? defaultTrashFolder() : std::move(trashFolder)) {}
 
-bool FreedesktopTrash::MoveToTrash(const std::string& path, std::string& error) {
+bool FreedesktopTrash::moveToTrash(const std::string& path, std::string& error) {
     std::error_code ec;
     const fs::path item = fs::absolute(path, ec).lexically_normal();
     if (ec || !fs::exists(fs::symlink_status(item, ec))) {
@@ -88,7 +88,8 @@ bool FreedesktopTrash::MoveToTrash(const std::string& path, std::string& error) 
     int fd = -1;
     for (int n = 1; fd < 0 && n < 10'000; ++n) {
         name = n == 1 ? base : base + "." + std::to_string(n);
-        fd = ::open((info / (name + ".trashinfo")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::open((info / (name + ".trashinfo")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0600);
         if (fd < 0 && errno != EEXIST) {
             error = "cannot write to the trash: " + std::string(std::strerror(errno));
             return false;
@@ -98,8 +99,8 @@ bool FreedesktopTrash::MoveToTrash(const std::string& path, std::string& error) 
         error = "the trash holds too many items named " + base;
         return false;
     }
-    const std::string record =
-        "[Trash Info]\nPath=" + escapePath(item.string()) + "\nDeletionDate=" + deletionDate() + "\n";
+    const std::string record = "[Trash Info]\nPath=" + escapePath(item.string()) +
+                               "\nDeletionDate=" + deletionDate() + "\n";
     const bool written = writeAll(fd, record);
     ::close(fd);
     const fs::path infoFile = info / (name + ".trashinfo");

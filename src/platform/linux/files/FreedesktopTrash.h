@@ -13,7 +13,7 @@ class FreedesktopTrash final : public Trash {
 public:
     // trashFolder empty: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash.
     explicit FreedesktopTrash(std::string trashFolder = {});
-    bool MoveToTrash(const std::string& path, std::string& error) override;
+    bool moveToTrash(const std::string& path, std::string& error) override;
 
 private:
     std::string folder_;

@@ -25,7 +25,7 @@ bool readAll(int fd, void* buffer, std::size_t size) {
 
 } // namespace
 
-bool PosixProcessLauncher::Start(const StartRequest& request, std::string& error, int* processId) {
+bool PosixProcessLauncher::start(const StartRequest& request, std::string& error, int* processId) {
     if (request.program.empty()) {
         error = "no program named";
         return false;
@@ -96,13 +96,13 @@ bool PosixProcessLauncher::Start(const StartRequest& request, std::string& error
     return true;
 }
 
-bool PosixProcessLauncher::OpenDocument(const std::string& path, const std::string& workingFolder,
+bool PosixProcessLauncher::openDocument(const std::string& path, const std::string& workingFolder,
                                         std::string& error) {
-    return Start({"xdg-open", {path}, workingFolder, WindowState::Normal}, error);
+    return start({"xdg-open", {path}, workingFolder, WindowState::Normal}, error);
 }
 
-bool PosixProcessLauncher::PrintDocument(const std::string& path, std::string& error) {
-    return Start({"lp", {"--", path}, {}, WindowState::Hidden}, error);
+bool PosixProcessLauncher::printDocument(const std::string& path, std::string& error) {
+    return start({"lp", {"--", path}, {}, WindowState::Hidden}, error);
 }
 
 } // namespace zk

@@ -10,9 +10,10 @@ namespace zk {
 
 class PosixProcessLauncher final : public ProcessLauncher {
 public:
-    bool Start(const StartRequest& request, std::string& error, int* processId = nullptr) override;
-    bool OpenDocument(const std::string& path, const std::string& workingFolder, std::string& error) override;
-    bool PrintDocument(const std::string& path, std::string& error) override;
+    bool start(const StartRequest& request, std::string& error, int* processId = nullptr) override;
+    bool openDocument(const std::string& path, const std::string& workingFolder,
+                      std::string& error) override;
+    bool printDocument(const std::string& path, std::string& error) override;
 };
 
 } // namespace zk
