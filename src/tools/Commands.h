@@ -26,5 +26,11 @@ std::span<const Command> Commands();
 int RunCheck(Args args, std::ostream& out, std::ostream& err);
 int RunList(Args args, std::ostream& out, std::ostream& err);
 int RunNext(Args args, std::ostream& out, std::ostream& err);
+int RunReg(Args args, std::ostream& out, std::ostream& err);
+int RunLaunch(Args args, std::ostream& out, std::ostream& err);
+int RunKill(Args args, std::ostream& out, std::ostream& err);
+int RunPlay(Args args, std::ostream& out, std::ostream& err);
+int RunProcessing(Args args, std::ostream& out, std::ostream& err);
+int RunMacro(Args args, std::ostream& out, std::ostream& err);
 
 } // namespace zk::tools
