@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace zk {
 
@@ -25,6 +26,10 @@ struct SdBusMacroServer::State {
 
     std::mutex mutex;
     std::deque<sd_bus_message*> answered; // calls whose handler has run, awaiting their reply
+
+    // Bus thread only: senders (unique names, never reused on a bus) already
+    // checked, and whether they run as our user.
+    std::unordered_map<std::string, bool> checkedSenders;
 
     ~State() {
         for (sd_bus_message* call : answered)
@@ -60,8 +65,32 @@ struct SdBusMacroServer::State {
 
 namespace {
 
-int onExecute(sd_bus_message* call, void* userdata, sd_bus_error*) {
+// Macros start programs and run steps: only our own user may send them. The
+// session bus admits no one else by default; this holds also where a bus
+// has been opened wider.
+bool senderIsOurUser(SdBusMacroServer::State& state, sd_bus_message* call) {
+    const char* sender = sd_bus_message_get_sender(call);
+    if (!sender)
+        return false;
+    auto known = state.checkedSenders.find(sender);
+    if (known != state.checkedSenders.end())
+        return known->second;
+    sd_bus_creds* creds = nullptr;
+    uid_t uid = 0;
+    bool ours = sd_bus_query_sender_creds(call, SD_BUS_CREDS_EUID, &creds) >= 0 &&
+                sd_bus_creds_get_euid(creds, &uid) >= 0 && uid == geteuid();
+    sd_bus_creds_unref(creds);
+    if (state.checkedSenders.size() >= 1024)
+        state.checkedSenders.clear();
+    state.checkedSenders.emplace(sender, ours);
+    return ours;
+}
+
+int onExecute(sd_bus_message* call, void* userdata, sd_bus_error* error) {
     auto& state = *static_cast<std::shared_ptr<SdBusMacroServer::State>*>(userdata);
+    if (!senderIsOurUser(*state, call))
+        return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED,
+                                "macros are taken from this user only");
     const char* text = nullptr;
     int r = sd_bus_message_read(call, "s", &text);
     if (r < 0)
