@@ -201,3 +201,35 @@ TEST_F(RegistryStoreTest, LockOfAKilledProcessIsTakenOver) {
 
 } // namespace
 } // namespace zk
+
+namespace zk {
+namespace {
+
+// A file that is no store, or a folder the user cannot write: the store is
+// not open and every operation fails cleanly.
+TEST(RegistryStoreFailures, UnusableFileFailsEveryOperation) {
+    char pattern[] = "/tmp/zk-registry-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    {
+        FILE* junk = std::fopen((folder + "/junk.sqlite").c_str(), "w");
+        std::fputs("this is not a database, just text that is long enough to be read as a header\n",
+                   junk);
+        std::fclose(junk);
+    }
+    for (const std::string& path :
+         {folder + "/junk.sqlite", std::string("/proc/zk-none/registry.sqlite")}) {
+        SqliteRegistryStore store(path);
+        EXPECT_FALSE(store.isOpen()) << path;
+        EXPECT_FALSE(store.createKey(RegistryHive::CurrentUser, "A")) << path;
+        EXPECT_FALSE(store.keyExists(RegistryHive::CurrentUser, "")) << path;
+        EXPECT_FALSE(store.writeDword(RegistryHive::CurrentUser, "", "v", 1)) << path;
+        EXPECT_FALSE(store.readValue(RegistryHive::CurrentUser, "", "v")) << path;
+        EXPECT_FALSE(store.valueNames(RegistryHive::CurrentUser, "")) << path;
+        EXPECT_EQ(store.takeLock(RegistryHive::CurrentUser, "", "L"), RegistryLockResult::Failed)
+            << path;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace zk
