@@ -11,6 +11,14 @@ std::span<const Command> commands() {
                 "list the tasks: name, hotkey, next time and date, frequency, status", runList},
         Command{"next", "FILE NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]",
                 "the launch that follows a task's current one", runNext},
+        Command{"reg", "query KEY | set KEY NAME dword|sz VALUE | delete KEY [NAME]",
+                "look at and mend the registry store", runReg},
+        Command{"launch", "NAME", "have the launcher run a task now (starts the launcher)", runLaunch},
+        Command{"kill", "NAME", "have the launcher stop a running task", runKill},
+        Command{"play", "\"STEP LINE\" [\"STEP LINE\" ...]",
+                "have the launcher run step lines as a task (starts the launcher)", runPlay},
+        Command{"processing", "on|off", "switch the launcher's automatic processing", runProcessing},
+        Command{"macro", "SERVICE TOPIC TEXT", "execute a macro on any service and topic", runMacro},
     };
     return commands;
 }

@@ -132,6 +132,7 @@ void runOnItsOwnThread(EventLoopInvoker& loop, ZKTaskInterpreter& run) {
     });
     loop.runUntil([&] { return done.load(); }, std::chrono::seconds(10));
     thread.join();
+    loop.drain(); // a follow-on launch queued at the end of the run
 }
 
 TEST_F(InterpreterTest, FollowOnTaskStartsAfterTheRun) {
