@@ -1,6 +1,6 @@
 #include "common/TZKLogger.h"
 
-#include "common/DateTimeText.h"
+#include "taskmodel/Clock.h"
 #include "common/ProgramFolders.h"
 #include "common/SecretMasking.h"
 
@@ -32,7 +32,7 @@ void TZKLogger::ToggleActivate(bool on) {
 bool TZKLogger::LogEvent(const std::string& text, std::int32_t level) {
     if (level < Threshold.load())
         return false;
-    std::string line = "(" + StandardDateTimeTextNow() + ") - " + MaskSecrets(text) + "\n";
+    std::string line = "(" + formatStandardDateTime(SystemClock().now()) + ") - " + MaskSecrets(text) + "\n";
     std::shared_lock lock(fileMutex_);
     if (!enabled_ || !file_)
         return false;

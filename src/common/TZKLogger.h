@@ -6,6 +6,8 @@
 // is written whole with one write and flushed, so lines of different threads
 // never mix. Secrets in step lines are masked before they are written.
 
+#include "common/EventLog.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -14,17 +16,10 @@
 
 namespace zk {
 
-// Levels the callers use.
-inline constexpr std::int32_t kLogStepDetail = 0;
-inline constexpr std::int32_t kLogTaskStartEnd = 1;
-inline constexpr std::int32_t kLogLauncherEvent = 20;
-inline constexpr std::int32_t kLogInternetError = 30;
-inline constexpr std::int32_t kLogFailure = 90;
-
-class TZKLogger {
+class TZKLogger final : public EventLog {
 public:
     TZKLogger() = default;
-    ~TZKLogger();
+    ~TZKLogger() override;
     TZKLogger(const TZKLogger&) = delete;
     TZKLogger& operator=(const TZKLogger&) = delete;
 
@@ -42,7 +37,7 @@ public:
     void ToggleActivate(bool on);
     // Writes one line when logging is on and level >= Threshold; true when
     // the line was written and flushed.
-    bool LogEvent(const std::string& text, std::int32_t level);
+    bool LogEvent(const std::string& text, std::int32_t level) override;
     // The folder of the writable files, with its trailing '/'.
     std::string GetFilePath() const;
 

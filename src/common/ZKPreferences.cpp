@@ -1,6 +1,6 @@
 #include "common/ZKPreferences.h"
 
-#include "common/DateTimeText.h"
+#include "taskmodel/Clock.h"
 #include "common/ProgramFolders.h"
 #include "platform/CommandChannel.h"
 #include "platform/RegistryStore.h"
@@ -237,7 +237,7 @@ bool ZKPreferences::IsTaskMarkedRunning(const std::string& taskName) {
 bool ZKPreferences::SendStatusMessage(const std::string& text) {
     if (!windows_ || !macros_ || !windows_->windowExists("TfrmSettings", "Zentrik4 Settings"))
         return false;
-    std::string macro = "MESSAGE: (" + StandardDateTimeTextNow() + "): " + text;
+    std::string macro = "MESSAGE: (" + formatStandardDateTime(SystemClock().now()) + "): " + text;
     return macros_->executeMacro("Settings", "System", macro, MacroOptions{});
 }
 

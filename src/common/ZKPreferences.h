@@ -4,6 +4,8 @@
 // Every operation opens the store afresh; nothing is held open between calls.
 // Each program holds one instance for its lifetime.
 
+#include "common/RunningMarks.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,7 +25,7 @@ enum class ZKFlag : int {
     StopZentrik = 5,
 };
 
-class ZKPreferences {
+class ZKPreferences final : public RunningMarks {
 public:
     // `windows` and `macros` carry the status messages of SendStatusMessage;
     // without them no message is sent.
@@ -44,8 +46,8 @@ public:
     bool ClearRunningMarks();
     // Frees the task-file lock unless a running process holds it.
     void ReleaseFileLock();
-    void MarkTaskRunning(const std::string& taskName);
-    bool UnmarkTaskRunning(const std::string& taskName);
+    void MarkTaskRunning(const std::string& taskName) override;
+    bool UnmarkTaskRunning(const std::string& taskName) override;
     bool IsTaskMarkedRunning(const std::string& taskName);
     // Sends "MESSAGE: (date-time): text" to the administration program and
     // waits for it; false, and nothing sent, when its window is absent.

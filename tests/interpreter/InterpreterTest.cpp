@@ -34,7 +34,7 @@ TEST_P(ControlFlowTest, RunsTheStepsInOrder) {
     ASSERT_FALSE(sent.empty());
     EXPECT_NE(sent.back().find(std::string(c.ending) + "Flow"), std::string::npos) << sent.back();
     if (*c.logged) {
-        EXPECT_TRUE(log.Has(c.logged, LogLevel::Error)) << c.logged;
+        EXPECT_TRUE(log.Has(c.logged, kLogFailure)) << c.logged;
     }
     EXPECT_EQ(log.Count("Flow::Task Started"), 1);
     EXPECT_EQ(log.Count("Flow::Task \"Flow\" Ended."), 1);
@@ -151,7 +151,7 @@ TEST_F(InterpreterTest, FollowOnTaskStartsAfterTheRun) {
     runOnItsOwnThread(loop, *run);
     EXPECT_TRUE(log.Has(
         "First::(!) Couldn't start task \"Missing\" referenced in task \"First\". Task not found.",
-        LogLevel::Error));
+        kLogFailure));
 
     // The unsaved task that "PLAYSTEPS: " runs belongs to no list.
     auto unsaved = std::make_shared<ZKTask>();
@@ -160,7 +160,7 @@ TEST_F(InterpreterTest, FollowOnTaskStartsAfterTheRun) {
     run->ChainPending = true;
     run->ChainName = "Next";
     runOnItsOwnThread(loop, *run);
-    EXPECT_TRUE(log.Has("Task Interpreter::(!) Couldn't locate parent TaskList!", LogLevel::Error));
+    EXPECT_TRUE(log.Has("Task Interpreter::(!) Couldn't locate parent TaskList!", kLogFailure));
 }
 
 TEST_F(InterpreterTest, RunningTaskOutlivesAReloadOfItsList) {
