@@ -3,13 +3,12 @@
 // Credentials go through a real PAM stack in a private configuration folder.
 #include "platform/linux/session/LogindSessionControl.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -61,13 +60,15 @@ protected:
         dir_ = fs::temp_directory_path() / ("zk-session-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         const fs::path socket = dir_ / "system_bus";
-        bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()});
+        bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                      "--address=unix:path=" + socket.string()});
         ASSERT_TRUE(waitFor([&] { return fs::exists(socket); }));
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
-        mock_ = spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind", "-l",
-                       (dir_ / "calls.log").string()});
+        mock_ = spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind",
+                       "-l", (dir_ / "calls.log").string()});
         ASSERT_TRUE(waitFor([] {
-            return std::system("busctl --system status org.freedesktop.login1 >/dev/null 2>&1") == 0;
+            return std::system("busctl --system status org.freedesktop.login1 >/dev/null 2>&1") ==
+                   0;
         }));
     }
     static void TearDownTestSuite() {
@@ -77,7 +78,8 @@ protected:
         fs::remove_all(dir_);
     }
     static bool called(const std::string& call) {
-        return waitFor([&] { return readFile(dir_ / "calls.log").find(call) != std::string::npos; });
+        return waitFor(
+            [&] { return readFile(dir_ / "calls.log").find(call) != std::string::npos; });
     }
 
     static inline fs::path dir_;
@@ -114,8 +116,9 @@ TEST_F(LogindSessionControlTest, ChecksCredentialsWithThePamStack) {
                               "[ \"$PAM_USER\" = ann ] && [ \"$password\" = 'right \"one\"' ]\n";
     ::chmod(checker.c_str(), 0755);
     fs::create_directories(dir_ / "pam.d");
-    std::ofstream(dir_ / "pam.d" / "zentrik-test") << "auth required pam_exec.so expose_authtok quiet "
-                                                   << checker.string() << "\naccount required pam_permit.so\n";
+    std::ofstream(dir_ / "pam.d" / "zentrik-test")
+        << "auth required pam_exec.so expose_authtok quiet " << checker.string()
+        << "\naccount required pam_permit.so\n";
 
     LogindSessionControl session("zentrik-test", (dir_ / "pam.d").string());
     std::string error;

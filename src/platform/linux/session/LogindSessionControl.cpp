@@ -21,7 +21,8 @@ struct BusCloser {
 
 // Calls one Manager method on the system bus; the argument is either a
 // boolean ("b") or a string ("s").
-bool callManager(const char* method, const char* signature, const void* argument, std::string& error) {
+bool callManager(const char* method, const char* signature, const void* argument,
+                 std::string& error) {
     sd_bus* raw = nullptr;
     if (const int r = sd_bus_open_system(&raw); r < 0) {
         error = std::string("cannot reach the system bus: ") + std::strerror(-r);
@@ -32,11 +33,11 @@ bool callManager(const char* method, const char* signature, const void* argument
     sd_bus_error callError = SD_BUS_ERROR_NULL;
     int r;
     if (std::strcmp(signature, "b") == 0)
-        r = sd_bus_call_method(bus.get(), kDestination, kPath, kManager, method, &callError, nullptr, "b",
-                               *static_cast<const int*>(argument));
+        r = sd_bus_call_method(bus.get(), kDestination, kPath, kManager, method, &callError,
+                               nullptr, "b", *static_cast<const int*>(argument));
     else
-        r = sd_bus_call_method(bus.get(), kDestination, kPath, kManager, method, &callError, nullptr, "s",
-                               static_cast<const char*>(argument));
+        r = sd_bus_call_method(bus.get(), kDestination, kPath, kManager, method, &callError,
+                               nullptr, "s", static_cast<const char*>(argument));
     if (r < 0) {
         error = callError.message ? callError.message : std::strerror(-r);
         sd_bus_error_free(&callError);
@@ -52,7 +53,8 @@ struct Credentials {
 // PAM asks for the password (and may show messages); we answer only that.
 int answer(int count, const pam_message** messages, pam_response** responses, void* data) {
     const auto* credentials = static_cast<const Credentials*>(data);
-    auto* replies = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
+    auto* replies = static_cast<pam_response*>(
+        std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
     if (!replies)
         return PAM_BUF_ERR;
     for (int i = 0; i < count; ++i) {
@@ -97,13 +99,14 @@ bool LogindSessionControl::logout(std::string& error) {
 
 // The domain has no meaning for local accounts; the user is checked by the
 // PAM stack of the service, authentication and account both.
-bool LogindSessionControl::checkLogin(const std::string& user, const std::string& password, const std::string&,
-                                      std::string& error) {
+bool LogindSessionControl::checkLogin(const std::string& user, const std::string& password,
+                                      const std::string&, std::string& error) {
     Credentials credentials{&password};
     const pam_conv conversation{answer, &credentials};
     pam_handle_t* handle = nullptr;
-    int r = pam_start_confdir(pamService_.c_str(), user.c_str(), &conversation,
-                              pamConfigFolder_.empty() ? nullptr : pamConfigFolder_.c_str(), &handle);
+    int r =
+        pam_start_confdir(pamService_.c_str(), user.c_str(), &conversation,
+                          pamConfigFolder_.empty() ? nullptr : pamConfigFolder_.c_str(), &handle);
     if (r != PAM_SUCCESS) {
         error = "cannot start PAM";
         return false;
