@@ -4,6 +4,7 @@
 // what a window shows of them ("C-" and "A-" for keys typed with Ctrl and Alt, "<TAB>" for
 // keys without text).
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct SendCase {
     std::vector<int> sleeps;
     bool reported;
 };
+
+// Test names show the case's name, not its bytes.
+inline void PrintTo(const SendCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 inline std::vector<SendCase> sendEdgeCases() {
     return {

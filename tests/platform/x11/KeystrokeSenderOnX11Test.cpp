@@ -35,7 +35,7 @@ protected:
     }
 
     X11DesktopWindows windows{{}, 10s}; // patient: the window manager may be busy
-    X11Keyboard keyboard;
+    X11Keyboard keyboard{{}, 1s}; // the recorder keeps up: spares may go back soon
     KeyRecorder recorder{"Zentrik key recorder"};
     std::vector<int> sleeps;
     std::vector<std::string> reports;
@@ -90,7 +90,7 @@ TEST_F(SendIntoRecorder, ManyDistinctCharactersReuseSpareKeysWithoutLoss) {
 // xterm reads the keyboard mapping lazily, as most clients do: the characters that the
 // layout lacks must still arrive when they follow each other closely.
 TEST(SendIntoXterm, CharactersOutsideTheLayoutArriveInAnOutsideClient) {
-    X11Keyboard keyboard;
+    X11Keyboard keyboard({}, 1s);
     X11DesktopWindows windows{{}, 10s}; // patient: the window manager may be busy
     ASSERT_TRUE(keyboard.hasDisplay());
     Display* display = XOpenDisplay(nullptr);

@@ -95,7 +95,7 @@ TEST(SecondLayoutGroup, TextArrivesWholeThroughTheActiveGroup) {
         ASSERT_TRUE(recorder.started());
         X11DesktopWindows windows(server.name());
         ASSERT_TRUE(windows.bringToForeground(static_cast<WindowHandle>(recorder.window())));
-        X11Keyboard keyboard(server.name());
+        X11Keyboard keyboard(server.name(), 1s);
         // On the German group z and y swap keys, ä and ö have keys of their own, and @ and
         // € sit on AltGr.
         EXPECT_EQ(keyboard.vkKeyScan(U'z'), 'Z');

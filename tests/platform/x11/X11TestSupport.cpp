@@ -50,12 +50,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
 }
 
 ChildProcess::~ChildProcess() {
+    terminate();
+    if (out_ >= 0)
+        close(out_);
+}
+
+void ChildProcess::terminate() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
-    if (out_ >= 0)
-        close(out_);
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
@@ -110,10 +115,20 @@ KeyRecorder::KeyRecorder(const std::string& title, const std::string& displayNam
     if (!display_ || (displayName.empty() && !waitForWindowManager(display_)))
         return; // the shared display has its window manager; private ones have none
     process_.emplace(std::vector<std::string>{ZK_KEY_RECORDER, title}, env);
-    for (;;) {
-        auto line = process_->readLine(10s);
-        if (!line)
-            return;
+    reader_ = std::thread([this] {
+        for (;;) {
+            auto line = process_->readLine(1h);
+            std::lock_guard lock(mutex_);
+            if (!line) {
+                ended_ = true;
+                arrived_.notify_all();
+                return;
+            }
+            lines_.push_back(std::move(*line));
+            arrived_.notify_all();
+        }
+    });
+    while (auto line = nextLine(10s)) {
         if (line->rfind("ready ", 0) == 0) {
             window_ = std::stoul(line->substr(6));
             return;
@@ -122,9 +137,23 @@ KeyRecorder::KeyRecorder(const std::string& title, const std::string& displayNam
 }
 
 KeyRecorder::~KeyRecorder() {
+    if (process_)
+        process_->terminate(); // the reader then meets the end of its output
+    if (reader_.joinable())
+        reader_.join();
     process_.reset();
     if (display_)
         XCloseDisplay(display_);
+}
+
+std::optional<std::string> KeyRecorder::nextLine(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, timeout, [this] { return !lines_.empty() || ended_; });
+    if (lines_.empty())
+        return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
 }
 
 std::vector<RecordedKey> KeyRecorder::collect(std::chrono::milliseconds timeout) {
@@ -141,7 +170,7 @@ std::vector<RecordedKey> KeyRecorder::collect(std::chrono::milliseconds timeout)
     XSendEvent(display_, window_, False, NoEventMask, &event);
     XSync(display_, False);
     const std::string expected = "sync " + std::to_string(serial_);
-    while (auto line = process_->readLine(timeout)) {
+    while (auto line = nextLine(timeout)) {
         if (getenv("ZK_DEBUG_RECORDER"))
             fprintf(stderr, "recorder: %s\n", line->c_str());
         if (*line == expected)

@@ -4,9 +4,13 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -21,6 +25,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool running() const { return pid_ > 0; }
+    // Ends the program; its output stays readable to the end.
+    void terminate();
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
     // Waits for the program to end by itself; its exit status, or -1 on timeout.
     int wait(std::chrono::milliseconds timeout);
@@ -51,7 +57,8 @@ struct RecordedKey {
     unsigned long keysym = 0;
 };
 
-// The recording client (key_recorder.c) with its window mapped.
+// The recording client (key_recorder.cpp) with its window mapped. Its output is read all the
+// time, so that a long run of typing never stalls it on a full pipe.
 class KeyRecorder {
 public:
     explicit KeyRecorder(const std::string& title, const std::string& displayName = {});
@@ -66,7 +73,14 @@ public:
     static std::string render(const std::vector<RecordedKey>& keys);
 
 private:
+    std::optional<std::string> nextLine(std::chrono::milliseconds timeout);
+
     std::optional<ChildProcess> process_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::string> lines_;
+    bool ended_ = false;
     Display* display_ = nullptr;
     unsigned long window_ = 0;
     long serial_ = 0;

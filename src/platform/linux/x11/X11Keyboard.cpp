@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 #include <xkbcommon/xkbcommon.h>
 
@@ -18,6 +19,11 @@ namespace {
 // Outside a run of typing the layout is read again when the snapshot is older than this, so
 // that a layout or group switched by the user is seen.
 constexpr auto idleSnapshotLifetime = std::chrono::milliseconds(500);
+
+// A spare is taken for another character once it has been unused this long. Shorter than
+// the restore delay: a text with more distinct characters than there are spares would
+// otherwise crawl.
+constexpr std::chrono::milliseconds reuseDelay{1000};
 
 } // namespace
 
@@ -39,6 +45,9 @@ struct X11Keyboard::Impl {
     std::vector<Spare> spares;
     std::set<KeyCode> spareKeycodes;
     Clock::time_point lastActivity{};
+    // The first key event since the spares were last given back: a long run of typing can
+    // leave the receiving client that far behind.
+    std::optional<Clock::time_point> runStart;
     std::condition_variable wake;
     bool stopping = false;
     std::thread restorer;
@@ -95,6 +104,8 @@ struct X11Keyboard::Impl {
             return;
         XTestFakeKeyEvent(dpy(), keycode, down ? True : False, CurrentTime);
         lastActivity = Clock::now();
+        if (!runStart)
+            runStart = lastActivity;
     }
 
     // A key that gives ks: remaps a spare key to ks unless one already does. 0 when no spare
@@ -114,9 +125,8 @@ struct X11Keyboard::Impl {
         if (chosen == spares.end()) {
             chosen = std::min_element(spares.begin(), spares.end(),
                                       [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
-            // The key's last character may still be waiting in a client's queue: give the
-            // client the same time to read it as a restore would.
-            const auto due = chosen->lastUse + restoreDelay;
+            // The key's last character may still be waiting in a client's queue.
+            const auto due = chosen->lastUse + std::min(reuseDelay, restoreDelay);
             if (due > now)
                 std::this_thread::sleep_until(due);
         }
@@ -152,7 +162,10 @@ struct X11Keyboard::Impl {
                 wake.wait(lock);
                 continue;
             }
-            const auto due = lastActivity + restoreDelay;
+            // Idle for restoreDelay, and for twice as long as the typing ran: a client busy
+            // with a long run of keys still has the last of them to read.
+            const auto span = runStart ? lastActivity - *runStart : Clock::duration{};
+            const auto due = lastActivity + std::max<Clock::duration>(restoreDelay, 2 * span);
             if (Clock::now() < due) {
                 wake.wait_until(lock, due);
                 continue;
@@ -165,6 +178,7 @@ struct X11Keyboard::Impl {
                 }
             }
             XFlush(dpy());
+            runStart.reset();
         }
     }
 

@@ -10,14 +10,16 @@
 // character that the layout lacks is typed through a spare key, remapped to it for the
 // moment. Each remapping is followed by remapSettle, for clients to fetch it before the next
 // change or key event reaches them; the spare keeps its mapping until the keyboard has been
-// idle for restoreDelay (clients look a key up only when they get round to handling its
-// event, so an early restore would turn the character into nothing), and is then given back.
+// idle for restoreDelay and for twice as long as the typing ran (clients look a key up only
+// when they get round to handling its event, so an early restore would turn the character
+// into nothing), and is then given back. A spare is taken for another character once it has
+// been unused for a second.
 class X11Keyboard : public Keyboard {
 public:
     // displayName empty: $DISPLAY.
     explicit X11Keyboard(const std::string& displayName = {},
-                         std::chrono::milliseconds restoreDelay = std::chrono::seconds(1),
-                         std::chrono::milliseconds remapSettle = std::chrono::milliseconds(30));
+                         std::chrono::milliseconds restoreDelay = std::chrono::seconds(10),
+                         std::chrono::milliseconds remapSettle = std::chrono::milliseconds(60));
     ~X11Keyboard() override;
 
     bool hasDisplay() const;
