@@ -22,7 +22,8 @@ public:
 
     // Registers modifiers (HotkeyModifier bits) plus a virtual key. Refused (false) when the
     // combination is held by this or another program, or the key does not exist. An id that
-    // is registered already is moved to the new combination.
+    // is registered already gives up its old combination first, also when the new one is
+    // refused.
     virtual bool registerHotkey(int id, unsigned modifiers, int virtualKey) = 0;
     // The same from a task's hotkey text: the marks "%" Ctrl, "^" Alt, "&" Shift, in any
     // order, followed by the key's character as the last character.
