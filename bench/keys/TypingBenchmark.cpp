@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace zk;
+
 constexpr std::size_t textLength = 10000;
 
 std::u32string benchmarkText() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zk {
+
 // A window as other programs and scripts name it: a plain 32-bit number, 0 for "no window".
 using WindowHandle = std::uint32_t;
 
@@ -42,3 +44,5 @@ public:
     // Every top-level window with a non-empty title, topmost first.
     virtual std::vector<TitledWindow> titledTopLevelWindows() = 0;
 };
+
+} // namespace zk

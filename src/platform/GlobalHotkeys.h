@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+namespace zk {
+
 // Modifier bits of a hotkey, as the programs store them.
 namespace HotkeyModifier {
 inline constexpr unsigned Alt = 1;
@@ -37,3 +39,5 @@ public:
     // Handles every event that has arrived, calling the callback for each hotkey press.
     virtual void processPendingEvents() = 0;
 };
+
+} // namespace zk

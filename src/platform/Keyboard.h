@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zk {
+
 // Windows virtual-key codes used by the keystroke notation and by hotkeys.
 namespace VirtualKey {
 inline constexpr int Cancel = 3;
@@ -68,3 +70,5 @@ public:
     // layout has no key for c. Returns false when c cannot be typed at all.
     virtual bool typeCharacter(char32_t c) = 0;
 };
+
+} // namespace zk

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+namespace zk {
+
 namespace {
 
 constexpr std::pair<std::u32string_view, int> specialKeys[] = {
@@ -126,3 +128,5 @@ std::u32string decodeUtf8(std::string_view s) {
     }
     return out;
 }
+
+} // namespace zk

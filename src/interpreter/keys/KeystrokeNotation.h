@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace zk {
+
 // The pieces of the keystroke notation that do not touch the keyboard.
 
 // The virtual key of a special-key name written with its braces ("{TAB}", "{F5}"); names
@@ -17,3 +19,5 @@ std::optional<int> toWholeNumber(std::u32string_view text);
 // UTF-8 to characters; a byte that is not part of valid UTF-8 counts as a Latin-1 character,
 // as older task files may hold such text.
 std::u32string decodeUtf8(std::string_view utf8);
+
+} // namespace zk

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace zk {
+
 namespace {
 
 int virtualKeyOf(int scan) {
@@ -172,3 +174,5 @@ bool ZKKeystrokeSender::walk(std::u32string_view keys) {
     }
     return countsValid;
 }
+
+} // namespace zk

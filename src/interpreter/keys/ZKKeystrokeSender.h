@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace zk {
+
 // The SEND step: types a text of keystrokes into whichever window has the focus. Its
 // parameter text is the pause flag, the quoted pause in milliseconds and the keystrokes:
 //   1,"50",Dear Sir{ENTER}{TAB 3}^s
@@ -50,3 +52,5 @@ private:
     PopParameterFunction popParameter_;
     SleepFunction sleep_;
 };
+
+} // namespace zk

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace zk {
+
 namespace {
 
 const std::string shiftedDigits = ")!@#$%^&*(";
@@ -98,3 +100,5 @@ bool RecordingKeyboard::typeCharacter(char32_t c) {
     shown += utf8(c);
     return true;
 }
+
+} // namespace zk

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zk {
+
 // A keyboard port that renders what a US-layout window would show: letters and the shifted
 // digit row follow Shift, keys pressed with Ctrl or Alt show as "C-x" and "A-x", special keys
 // as "<TAB>". Every event is also kept in order. "€" sits on AltGr+E, as on many European
@@ -27,3 +29,5 @@ public:
     void keyUp(int virtualKey) override;
     bool typeCharacter(char32_t c) override;
 };
+
+} // namespace zk

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace zk;
+
 struct SendRun {
     RecordingKeyboard keyboard;
     std::vector<int> sleeps;

@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace zk;
+
 // The recording client, focused, with a keyboard and a sender aimed at it.
 class SendIntoRecorder : public testing::Test {
 protected:

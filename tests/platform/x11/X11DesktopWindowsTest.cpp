@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace zk;
+
 // Windows that the test makes on its own connection, under the shared window manager.
 class DesktopWindowsTest : public testing::Test {
 protected:
@@ -53,6 +55,9 @@ TEST_F(DesktopWindowsTest, FindsHiddenWindowsAndTellsTheirVisibility) {
     TestWindow hidden(display, "Zentrik Task Service", "TfrmMain");
     EXPECT_EQ(windows.findByClassAndCaption("TfrmMain", "Zentrik Task Service"),
               static_cast<WindowHandle>(hidden.handle()));
+    WindowFinder& finder = windows;
+    EXPECT_TRUE(finder.windowExists("TfrmMain", "Zentrik Task Service"));
+    EXPECT_FALSE(finder.windowExists("TfrmSettings", "Zentrik4 Settings"));
     EXPECT_FALSE(windows.isVisible(static_cast<WindowHandle>(hidden.handle())));
 
     TestWindow shown(display, "Visibility check", "ZkTest");

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace zk;
+
 // Pumps the hotkeys' events as the launcher's main loop would, until a press arrives.
 std::vector<int> pressesWithin(X11GlobalHotkeys& hotkeys, std::chrono::milliseconds timeout) {
     std::vector<int> pressed;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace zk;
+
 struct ScanCase {
     char32_t character;
     int expected;

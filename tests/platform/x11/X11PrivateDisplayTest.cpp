@@ -13,6 +13,8 @@
 #include <X11/XKBlib.h>
 namespace {
 
+using namespace zk;
+
 TEST(WithoutADisplay, EveryCallFindsNothingAndFailsCleanly) {
     const std::string nowhere = ":4093"; // no server listens there
     X11DesktopWindows windows(nowhere);
@@ -20,6 +22,7 @@ TEST(WithoutADisplay, EveryCallFindsNothingAndFailsCleanly) {
     EXPECT_EQ(windows.findByTitle("x"), 0u);
     EXPECT_EQ(windows.findByClass("x"), 0u);
     EXPECT_EQ(windows.findByClassAndCaption("TfrmSettings", "Zentrik4 Settings"), 0u);
+    EXPECT_FALSE(windows.windowExists("TfrmMain", "Zentrik Task Service"));
     EXPECT_EQ(windows.findContaining("", ""), 0u);
     EXPECT_FALSE(windows.isVisible(1));
     EXPECT_FALSE(windows.bringToForeground(1));

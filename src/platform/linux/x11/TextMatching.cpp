@@ -1,5 +1,7 @@
 #include "platform/linux/x11/TextMatching.h"
 
+namespace zk {
+
 namespace {
 
 // Decodes one character at pos and advances pos; a malformed sequence yields its first
@@ -95,3 +97,5 @@ std::string latin1ToUtf8(std::string_view latin1) {
     }
     return out;
 }
+
+} // namespace zk

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace zk {
+
 // Title and class comparisons without regard to letter case, on UTF-8 text (bytes that are
 // not UTF-8 count as Latin-1 characters). Letters of the Latin, Greek and Cyrillic scripts
 // are folded; other characters compare as they are.
@@ -14,3 +16,5 @@ bool containsIgnoringCase(std::string_view text, std::string_view part);
 std::string truncateCharacters(std::string_view utf8, std::size_t maxCharacters);
 // Latin-1 bytes (the STRING type of X properties) as UTF-8.
 std::string latin1ToUtf8(std::string_view latin1);
+
+} // namespace zk

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace zk {
+
 namespace {
 
 // Listed so that a keysym's preferred virtual key comes first (VK_SHIFT before VK_LSHIFT).
@@ -67,3 +69,5 @@ int virtualKeyForKeysym(KeySym ks) {
     }
     return 0;
 }
+
+} // namespace zk

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <set>
 
+namespace zk {
+
 namespace {
 
 std::mutex ourDisplaysMutex;
@@ -79,3 +81,5 @@ bool X11ErrorTrap::syncAndCheck() {
     XSync(display_, False);
     return failed();
 }
+
+} // namespace zk

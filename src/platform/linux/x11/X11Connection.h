@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace zk {
+
 // One connection to the X server, opened on the display given (or $DISPLAY when empty).
 // Each adapter owns one, and serialises its use with mutex().
 class X11Connection {
@@ -53,3 +55,5 @@ private:
     X11ErrorTrap* previous_;
     int errorCode_ = 0;
 };
+
+} // namespace zk

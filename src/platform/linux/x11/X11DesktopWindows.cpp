@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+namespace zk {
+
 namespace {
 
 // Titles and class names are read as a 256-character buffer would hold them.
@@ -251,6 +253,10 @@ WindowHandle X11DesktopWindows::findByClassAndCaption(const std::string& classNa
     });
 }
 
+bool X11DesktopWindows::windowExists(const std::string& windowClass, const std::string& caption) {
+    return findByClassAndCaption(windowClass, caption) != 0;
+}
+
 WindowHandle X11DesktopWindows::findContaining(const std::string& titlePart,
                                                const std::string& classPart) {
     if (!impl_->connection.isOpen())
@@ -333,3 +339,5 @@ std::vector<TitledWindow> X11DesktopWindows::titledTopLevelWindows() {
     }
     return out;
 }
+
+} // namespace zk

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+namespace zk {
+
 namespace {
 
 // The last character of a hotkey text (UTF-8); 0 for an empty text.
@@ -219,3 +221,5 @@ void X11GlobalHotkeys::processPendingEvents() {
             callback(id);
     }
 }
+
+} // namespace zk

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace zk {
+
 // Hotkeys as passive key grabs on the root window, each grabbed four times: as given, and
 // with Caps Lock, Num Lock and both switched on, so that a lock key never hides a hotkey.
 // The connection is this object's own; its descriptor is eventFd().
@@ -26,3 +28,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+} // namespace zk

@@ -8,6 +8,8 @@
 #include <memory>
 #include <xkbcommon/xkbcommon.h>
 
+namespace zk {
+
 namespace {
 
 struct XkbDescDeleter {
@@ -208,3 +210,5 @@ std::vector<KeyCode> X11KeyMap::keycodesOfModifiers(unsigned mask) const {
     }
     return out;
 }
+
+} // namespace zk

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace zk {
+
 // Where a character lives on the keyboard: the key, and the real modifiers that select the
 // key's level that gives the character (0 for the base level).
 struct KeyPosition {
@@ -57,3 +59,5 @@ private:
     unsigned numLockMask_ = 0;
     unsigned lockedMods_ = 0;
 };
+
+} // namespace zk

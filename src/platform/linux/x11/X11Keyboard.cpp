@@ -12,6 +12,8 @@
 #include <thread>
 #include <xkbcommon/xkbcommon.h>
 
+namespace zk {
+
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -373,3 +375,5 @@ bool X11Keyboard::typeCharacter(char32_t c) {
     XFlush(impl_->dpy());
     return true;
 }
+
+} // namespace zk

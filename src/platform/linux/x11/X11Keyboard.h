@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace zk {
+
 // The keyboard port on an X server: XKB for the layout, XTest for the key events. A
 // character that the layout lacks is typed through a spare key, remapped to it for the
 // moment. Each remapping is followed by remapSettle, for clients to fetch it before the next
@@ -38,3 +40,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+} // namespace zk

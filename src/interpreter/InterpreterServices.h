@@ -1,0 +1,33 @@
+#pragma once
+// What a run needs from the program around it, each through a narrow
+// interface. The thread registry and the main-thread invoker are required
+// (LaunchTask and follow-on tasks use them); any other member may be absent:
+// a run without a log writes no log, one without a macro sender tells nobody,
+// and a handler whose facility is absent fails its step.
+
+#include "common/EventLog.h"
+#include "common/RunningMarks.h"
+
+namespace zk {
+
+class MacroClient;
+class MainThreadInvoker;
+class ProcessLauncher;
+class SessionControl;
+class ThreadRegistry;
+class Trash;
+class WindowFinder;
+
+struct InterpreterServices {
+    EventLog* log = nullptr;
+    RunningMarks* runningMarks = nullptr;
+    MacroClient* macros = nullptr;  // macros to other programs
+    WindowFinder* windows = nullptr; // whether the administration program or the launcher runs
+    MainThreadInvoker* mainThread = nullptr;
+    ThreadRegistry* threads = nullptr;
+    ProcessLauncher* processes = nullptr;
+    SessionControl* session = nullptr;
+    Trash* trash = nullptr;
+};
+
+} // namespace zk
