@@ -10,6 +10,8 @@
 
 namespace zk {
 
+class DesktopWindows;
+class Keyboard;
 class MacroClient;
 class MainThreadInvoker;
 class ProcessLauncher;
@@ -25,6 +27,8 @@ struct InterpreterServices {
     WindowFinder* windows = nullptr; // whether the administration program or the launcher runs
     MainThreadInvoker* mainThread = nullptr;
     ThreadRegistry* threads = nullptr;
+    DesktopWindows* desktop = nullptr; // FOCUS and WAIT
+    Keyboard* keyboard = nullptr;      // SEND
     ProcessLauncher* processes = nullptr;
     SessionControl* session = nullptr;
     Trash* trash = nullptr;

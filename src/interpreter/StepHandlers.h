@@ -27,5 +27,7 @@ std::span<const StepHandlerEntry> loopHandlers();
 std::span<const StepHandlerEntry> localFileHandlers();
 std::span<const StepHandlerEntry> programHandlers();
 std::span<const StepHandlerEntry> systemHandlers();
+std::span<const StepHandlerEntry> windowHandlers();
+std::span<const StepHandlerEntry> keyHandlers();
 
 } // namespace zk

@@ -94,17 +94,19 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     first->start();
     // Follow-on tasks run too; the command ends with the last of them.
     StepResult result = StepResult::Succeeded;
-    loop.runUntil(
-        [&] {
-            if (first && first->finished()) {
-                result = first->result();
-                first = nullptr; // released below
-            }
-            registry.ReleaseEndedThreads();
-            return registry.Count() == 0;
-        },
-        std::chrono::hours(24 * 366));
-    loop.drain();
+    do {
+        loop.runUntil(
+            [&] {
+                if (first && first->finished()) {
+                    result = first->result();
+                    first = nullptr; // released below
+                }
+                registry.ReleaseEndedThreads();
+                return registry.Count() == 0;
+            },
+            std::chrono::hours(24 * 366));
+        loop.drain(); // the last status messages, or a follow-on launch
+    } while (registry.Count() > 0);
     switch (result) {
     case StepResult::Succeeded:
         return 0;

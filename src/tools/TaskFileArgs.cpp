@@ -23,12 +23,14 @@ bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
     return true;
 }
 
-TaskPtr loadNamedTask(ZKTaskList& list, const std::string& name, const char* command, std::ostream& err) {
+TaskPtr loadNamedTask(ZKTaskList& list, const std::string& name, const char* command,
+                      std::ostream& err) {
     if (!loadTaskFileForReading(list, err))
         return nullptr;
     TaskPtr task = list.taskNamed(name);
     if (!task)
-        err << "zkctl " << command << ": no task named \"" << name << "\" in " << list.FileName << "\n";
+        err << "zkctl " << command << ": no task named \"" << name << "\" in " << list.FileName
+            << "\n";
     return task;
 }
 

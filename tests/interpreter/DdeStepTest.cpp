@@ -1,6 +1,5 @@
 // The DDE step against a real server on the private session bus.
 #include "RunFixture.h"
-
 #include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/dbus/SdBusMacroServer.h"
 
@@ -23,8 +22,9 @@ TEST_F(DdeStepTest, ExecutesTheMacroOnTheNamedServiceAndTopic) {
     const std::string service = "Editor" + std::to_string(::getpid());
     std::vector<std::string> received;
     SdBusMacroServer server;
-    ASSERT_TRUE(server.listen(service, "Files", [&](const std::string& macro) { received.push_back(macro); },
-                              [&](std::function<void()> work) { loop.post(std::move(work)); }));
+    ASSERT_TRUE(server.listen(
+        service, "Files", [&](const std::string& macro) { received.push_back(macro); },
+        [&](std::function<void()> work) { loop.post(std::move(work)); }));
     EXPECT_EQ(run("DDE: \"" + service + "\",\"Files\",\"[Open(a, b.txt)]\",0"), "ended");
     EXPECT_EQ(received, (std::vector<std::string>{"[Open(a, b.txt)]"}));
     server.stop();

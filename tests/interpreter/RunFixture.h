@@ -50,8 +50,8 @@ private:
 // The other programs as seen through the command channel and their windows.
 class RecordingMacros final : public MacroClient, public WindowFinder {
 public:
-    bool executeMacro(const std::string& service, const std::string& topic, const std::string& macro,
-                      const MacroOptions& options) override {
+    bool executeMacro(const std::string& service, const std::string& topic,
+                      const std::string& macro, const MacroOptions& options) override {
         std::lock_guard lock(mutex_);
         sent_.push_back(service + "|" + topic + "|" + macro + (options.wait ? "|wait" : ""));
         return accept;
@@ -132,13 +132,16 @@ protected:
         waitForAll();
     }
     void waitForAll() {
-        ASSERT_TRUE(loop.runUntil(
-            [&] {
-                registry.ReleaseEndedThreads();
-                return registry.Count() == 0;
-            },
-            std::chrono::seconds(20)));
-        loop.drain(); // the last status messages
+        // A run that ends queues its follow-on launch; that may start another.
+        do {
+            ASSERT_TRUE(loop.runUntil(
+                [&] {
+                    registry.ReleaseEndedThreads();
+                    return registry.Count() == 0;
+                },
+                std::chrono::seconds(20)));
+            loop.drain();
+        } while (registry.Count() > 0);
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
