@@ -9,6 +9,8 @@
 #include "platform/linux/files/FreedesktopTrash.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
 #include "platform/linux/session/LogindSessionControl.h"
+#include "platform/linux/x11/X11DesktopWindows.h"
+#include "platform/linux/x11/X11Keyboard.h"
 #include "tools/Commands.h"
 #include "tools/TaskFileArgs.h"
 
@@ -36,8 +38,8 @@ private:
 // are printed; macros to any other program go over the real channel.
 class TerminalAdministration final : public MacroClient, public WindowFinder {
 public:
-    TerminalAdministration(std::ostream& out, MacroClient& channel)
-        : out_(out), channel_(channel) {}
+    TerminalAdministration(std::ostream& out, MacroClient& channel, WindowFinder& windows)
+        : out_(out), channel_(channel), windows_(windows) {}
 
     bool executeMacro(const std::string& service, const std::string& topic,
                       const std::string& macro, const MacroOptions& options) override {
@@ -47,15 +49,15 @@ public:
         out_ << macro << std::endl;
         return true;
     }
-    // The launcher and other programs' windows are not looked for here.
-    bool windowExists(const std::string& windowClass, const std::string&) override {
-        return windowClass == "TfrmSettings";
+    bool windowExists(const std::string& windowClass, const std::string& caption) override {
+        return windowClass == "TfrmSettings" || windows_.windowExists(windowClass, caption);
     }
 
 private:
     std::mutex mutex_;
     std::ostream& out_;
     MacroClient& channel_;
+    WindowFinder& windows_;
 };
 
 } // namespace
@@ -72,7 +74,9 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
 
     TerminalLog log(out);
     SdBusMacroClient channel;
-    TerminalAdministration administration(out, channel);
+    X11DesktopWindows desktop; // finds nothing without a display
+    X11Keyboard keyboard;
+    TerminalAdministration administration(out, channel, desktop);
     EventLoopInvoker loop;
     ThreadRegistry registry;
     PosixProcessLauncher processes;
@@ -82,6 +86,8 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     services.log = &log;
     services.macros = &administration;
     services.windows = &administration;
+    services.desktop = &desktop;
+    services.keyboard = &keyboard;
     services.mainThread = &loop;
     services.threads = &registry;
     services.processes = &processes;
