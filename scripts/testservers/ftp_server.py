@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""Loopback FTP server for the network tests and benchmarks.
+
+Serves one user on a folder, plain, with explicit TLS (AUTH TLS) or with
+implicit TLS, on a port the system picks. Prints "PORT <n>" on stdout once it
+listens, then serves until it is killed.
+"""
+import argparse
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--tls", choices=["none", "explicit", "implicit"], default="none")
+    parser.add_argument("--cert", help="PEM file with certificate and key")
+    parser.add_argument("--rate", type=int, default=0, help="data bytes per second, 0 = unlimited")
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+    if args.tls == "none":
+        handler = FTPHandler
+    else:
+        from pyftpdlib.handlers import TLS_FTPHandler
+
+        class ImplicitTlsHandler(TLS_FTPHandler):
+            # The control channel is secured before the greeting.
+            def handle(self):
+                self.secure_connection(self.ssl_context)
+                super().handle()
+
+        handler = ImplicitTlsHandler if args.tls == "implicit" else TLS_FTPHandler
+        handler.certfile = args.cert
+        handler.tls_control_required = True
+        handler.tls_data_required = True
+
+    handler.authorizer = authorizer
+    handler.banner = "zentrik test server ready."
+    handler.passive_ports = None
+    if args.rate:
+        dtp = ThrottledDTPHandler
+        if args.tls != "none":
+            from pyftpdlib.handlers import TLS_DTPHandler
+
+            class ThrottledTlsDtp(TLS_DTPHandler, ThrottledDTPHandler):
+                pass
+
+            dtp = ThrottledTlsDtp
+        dtp.read_limit = args.rate
+        dtp.write_limit = args.rate
+        handler.dtp_handler = dtp
+
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT %d" % server.socket.getsockname()[1], flush=True)
+    sys.stdout.close()
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()
