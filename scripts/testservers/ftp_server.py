@@ -29,7 +29,16 @@ def main():
     if args.tls == "none":
         handler = FTPHandler
     else:
-        from pyftpdlib.handlers import TLS_FTPHandler
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+        class EarlyHandshakeDtp(TLS_DTPHandler):
+            # Clients may secure the data connection before they send the
+            # transfer command; the stock handler would take the idle
+            # moment in between for a hang-up and close the connection.
+            def readable(self):
+                if self._ssl_want_read:
+                    return True
+                return self.receive
 
         class ImplicitTlsHandler(TLS_FTPHandler):
             # The control channel is secured before the greeting.
@@ -38,6 +47,7 @@ def main():
                 super().handle()
 
         handler = ImplicitTlsHandler if args.tls == "implicit" else TLS_FTPHandler
+        handler.dtp_handler = EarlyHandshakeDtp
         handler.certfile = args.cert
         handler.tls_control_required = True
         handler.tls_data_required = True
@@ -48,9 +58,7 @@ def main():
     if args.rate:
         dtp = ThrottledDTPHandler
         if args.tls != "none":
-            from pyftpdlib.handlers import TLS_DTPHandler
-
-            class ThrottledTlsDtp(TLS_DTPHandler, ThrottledDTPHandler):
+            class ThrottledTlsDtp(EarlyHandshakeDtp, ThrottledDTPHandler):
                 pass
 
             dtp = ThrottledTlsDtp

@@ -1,15 +1,15 @@
 #!/usr/bin/python3
 """Loopback SMTP server for the network tests.
 
-Stores every message it accepts as a JSON file (envelope sender, recipients,
-raw data) in --dir. Plain, with STARTTLS offered and required (--tls
+Stores every message it accepts in --dir as two files: NNNN.env with the
+envelope ("from <address>", one "rcpt <address>" per recipient, "tls yes|no")
+and NNNN.eml with the data as received. Plain, with STARTTLS offered and required (--tls
 starttls) or with implicit TLS (--tls implicit). Recipients at the domain
 "rejected.test" are refused with 550. Prints "PORT <n>" once it listens.
 """
 import argparse
 import asyncio
 import itertools
-import json
 import os
 import ssl
 import sys
@@ -29,17 +29,17 @@ class StoringHandler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        record = {
-            "from": envelope.mail_from,
-            "rcpt": envelope.rcpt_tos,
-            "data": envelope.original_content.decode("utf-8", "replace"),
-            "tls": session.ssl is not None,
-        }
         n = next(self.counter)
-        tmp = os.path.join(self.folder, ".%d.tmp" % n)
-        with open(tmp, "w") as f:
-            json.dump(record, f)
-        os.rename(tmp, os.path.join(self.folder, "%04d.json" % n))
+        base = os.path.join(self.folder, "%04d" % n)
+        with open(base + ".eml", "wb") as f:
+            f.write(envelope.original_content)
+        lines = ["from " + envelope.mail_from] + ["rcpt " + r for r in envelope.rcpt_tos]
+        secured = session.ssl is not None or server.transport.get_extra_info("sslcontext") is not None
+        lines.append("tls " + ("yes" if secured else "no"))
+        with open(base + ".tmp", "w") as f:
+            f.write("\n".join(lines) + "\n")
+        # The envelope appears last and whole: its presence means the message is complete.
+        os.rename(base + ".tmp", base + ".env")
         return "250 Message accepted for delivery"
 
 

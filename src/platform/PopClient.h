@@ -22,7 +22,8 @@ public:
     NetTimeouts Timeouts;
     std::string CaFile; // extra trusted certificates (PEM) besides the system's
 
-    // Logs on and sets MessageCount; the connection stays open until disconnect().
+    // Logs on and sets MessageCount. The session ends at once (QUIT), since
+    // nothing else is asked of it; disconnect() only releases the client.
     virtual bool connect() = 0;
     virtual bool disconnect() = 0;
     int MessageCount = 0;

@@ -67,12 +67,12 @@ int CurlEasy::debug(CURL*, curl_infotype type, char* data, size_t size, void* se
 NetError CurlEasy::error(CURLcode code) const {
     NetError error;
     error.number = static_cast<int>(code);
-    error.replyCode = trail_.lastReplyCode();
+    error.replyCode = trail_.refusal().empty() ? trail_.lastReplyCode() : trail_.refusalCode();
     error.text = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
     while (!error.text.empty() && error.text.back() == '\n')
         error.text.pop_back();
-    if (trail_.lastReplyIsRefusal())
-        error.text += " (server: " + trail_.lastReply() + ")";
+    if (!trail_.refusal().empty())
+        error.text += " (server: " + trail_.refusal() + ")";
     return error;
 }
 

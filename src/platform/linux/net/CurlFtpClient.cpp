@@ -1,6 +1,7 @@
 #include "platform/linux/net/CurlFtpClient.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -118,6 +119,7 @@ bool CurlFtpClient::begin(const Server& server) {
     curl_->begin(ftpProtocols, Timeouts, CaFile);
     curl_easy_setopt(h, CURLOPT_USERNAME, User.c_str());
     curl_easy_setopt(h, CURLOPT_PASSWORD, Password.c_str());
+    curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(h, CURLOPT_USE_SSL,
                      static_cast<long>(server.explicitTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
@@ -143,10 +145,23 @@ bool CurlFtpClient::logon() {
 }
 
 bool CurlFtpClient::logoff() {
-    curl_.reset(); // closing the handle sends QUIT and closes the connection
+    bool closed = true;
+    if (curl_ && !currentDir_.empty()) {
+        // Closing the connection at the end of an action says QUIT on this
+        // handle, so the trail hears it; closing the handle would say it unheard.
+        Server server;
+        if (resolveServer(server) && server.key == connectionKey_) {
+            begin(server);
+            curl_easy_setopt(curl_->get(), CURLOPT_URL, (serverUrl_ + "/%2F").c_str());
+            curl_easy_setopt(curl_->get(), CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(curl_->get(), CURLOPT_FORBID_REUSE, 1L);
+            closed = finish(curl_->perform());
+        }
+    }
+    curl_.reset();
     connectionKey_.clear();
     currentDir_.clear();
-    return true;
+    return closed;
 }
 
 bool CurlFtpClient::ensureLoggedOn() {
@@ -279,9 +294,24 @@ bool CurlFtpClient::download() {
 }
 
 bool CurlFtpClient::runCommands(const std::vector<std::string>& commands) {
+    // A leading '*' tells libcurl to carry on when the server refuses: it
+    // would drop the connection otherwise. The refusal is read from the replies.
     curl_slist* list = nullptr;
     for (const auto& command : commands)
-        list = curl_slist_append(list, command.c_str());
+        list = curl_slist_append(list, ("*" + command).c_str());
+    std::string refusedCommand, refusal;
+    int refusalCode = 0;
+    auto& trail = curl_->trail();
+    auto keepReply = std::move(trail.onReply);
+    trail.onReply = [&](const std::string& command, const std::string& reply) {
+        keepReply(command, reply);
+        const int code = std::atoi(reply.c_str());
+        if (code >= 400 && refusal.empty()) {
+            refusedCommand = command;
+            refusal = reply;
+            refusalCode = code;
+        }
+    };
     CURL* h = curl_->get();
     curl_easy_setopt(h, CURLOPT_URL, (serverUrl_ + "/%2F").c_str());
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
@@ -289,7 +319,15 @@ bool CurlFtpClient::runCommands(const std::vector<std::string>& commands) {
     const CURLcode code = curl_->perform();
     curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(list);
-    return finish(code);
+    trail.onReply = std::move(keepReply);
+    if (!finish(code))
+        return false;
+    if (!refusal.empty()) {
+        error_ = NetError{CURLE_QUOTE_ERROR, refusalCode,
+                          "The server refused " + refusedCommand + ": " + refusal};
+        return false;
+    }
+    return true;
 }
 
 bool CurlFtpClient::deleteFile() {

@@ -1,17 +1,13 @@
 #include "platform/linux/net/CurlPopClient.h"
 
+#include "platform/linux/net/CurlEasy.h"
 #include "platform/linux/net/ServerAddress.h"
 
 #include <cstdlib>
 
 namespace zk {
 
-CurlPopClient::~CurlPopClient() {
-    disconnect();
-}
-
 bool CurlPopClient::connect() {
-    disconnect();
     error_ = {};
     std::string problem;
     const auto address = parseServerAddress(MailServer, problem);
@@ -28,15 +24,15 @@ bool CurlPopClient::connect() {
     }
     const int port = address->port ? address->port : implicitTls ? 995 : 110;
 
-    curl_ = std::make_unique<CurlEasy>(OnPITrail);
+    CurlEasy curl(OnPITrail);
     int count = -1;
-    curl_->trail().onReply = [&count](const std::string& command, const std::string& reply) {
+    curl.trail().onReply = [&count](const std::string& command, const std::string& reply) {
         // "+OK <messages> <octets>"
         if (command == "STAT" && reply.rfind("+OK ", 0) == 0)
             count = std::atoi(reply.c_str() + 4);
     };
-    curl_->begin("pop3,pop3s", Timeouts, CaFile);
-    CURL* h = curl_->get();
+    curl.begin("pop3,pop3s", Timeouts, CaFile);
+    CURL* h = curl.get();
     const std::string url = (implicitTls ? "pop3s://" : "pop3://") + address->authority(port) + "/";
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_USE_SSL,
@@ -45,10 +41,11 @@ bool CurlPopClient::connect() {
     curl_easy_setopt(h, CURLOPT_PASSWORD, Password.c_str());
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "STAT");
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    const CURLcode code = curl_->perform();
-    curl_->trail().onReply = nullptr;
+    // Closing at the end of the action says QUIT on this handle, in the trail.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    const CURLcode code = curl.perform();
     if (code != CURLE_OK) {
-        error_ = curl_->error(code);
+        error_ = curl.error(code);
         return false;
     }
     if (count < 0) {
@@ -60,7 +57,6 @@ bool CurlPopClient::connect() {
 }
 
 bool CurlPopClient::disconnect() {
-    curl_.reset(); // closing the handle sends QUIT
     return true;
 }
 

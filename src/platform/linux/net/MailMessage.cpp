@@ -68,14 +68,20 @@ bool hasLineBreak(const std::string& text) {
 } // namespace
 
 std::optional<std::vector<std::string>> mailAddresses(const std::string& list) {
+    // Entries are separated by commas or semicolons outside quoted display names.
+    std::vector<std::string> entries(1);
+    bool quoted = false;
+    for (char c : list) {
+        if (c == '"')
+            quoted = !quoted;
+        if (!quoted && (c == ',' || c == ';'))
+            entries.emplace_back();
+        else
+            entries.back() += c;
+    }
     std::vector<std::string> addresses;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find_first_of(",;", start);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string entry = trimmed(list.substr(start, end - start));
-        start = end + 1;
+    for (auto entry : entries) {
+        entry = trimmed(entry);
         if (entry.empty())
             continue;
         if (const auto open = entry.rfind('<'); open != std::string::npos) {
@@ -84,7 +90,7 @@ std::optional<std::vector<std::string>> mailAddresses(const std::string& list) {
                 return std::nullopt;
             entry = trimmed(entry.substr(open + 1, close - open - 1));
         }
-        const bool usable = !entry.empty() && entry.find_first_of(" \t<>\r\n") == std::string::npos;
+        const bool usable = !entry.empty() && entry.find_first_of(" \t<>\"\r\n") == std::string::npos;
         if (!usable)
             return std::nullopt;
         addresses.push_back(entry);

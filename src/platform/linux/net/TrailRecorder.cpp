@@ -104,6 +104,11 @@ void TrailRecorder::receivedLine(std::string line) {
         inAuthExchange_ = false;
     lastReplyCode_ = numbered ? std::stoi(line.substr(0, 3)) : 0;
     lastReply_ = line;
+    const bool refused = lastReplyCode_ >= 400 || line.rfind("-ERR", 0) == 0;
+    if (refused && refusal_.empty()) {
+        refusal_ = line;
+        refusalCode_ = lastReplyCode_;
+    }
     if (onReply)
         onReply(lastCommand_, line);
 }
@@ -111,10 +116,8 @@ void TrailRecorder::receivedLine(std::string line) {
 void TrailRecorder::clearReply() {
     lastReply_.clear();
     lastReplyCode_ = 0;
-}
-
-bool TrailRecorder::lastReplyIsRefusal() const {
-    return lastReplyCode_ >= 400 || lastReply_.rfind("-ERR", 0) == 0;
+    refusal_.clear();
+    refusalCode_ = 0;
 }
 
 void TrailRecorder::emit(const std::string& line) {

@@ -20,12 +20,14 @@ public:
     void sent(std::string_view data);
     void received(std::string_view data);
 
-    // Forget the last reply; called when an action starts.
+    // Forget the replies so far; called when an action starts.
     void clearReply();
     const std::string& lastReply() const { return lastReply_; }
     int lastReplyCode() const { return lastReplyCode_; }
-    // True when the last reply refused something (4xx, 5xx or "-ERR").
-    bool lastReplyIsRefusal() const;
+    // The first reply since clearReply() that refused something (4xx, 5xx or
+    // "-ERR"): the reason an action failed, even when a QUIT followed it.
+    const std::string& refusal() const { return refusal_; }
+    int refusalCode() const { return refusalCode_; }
 
     // Called for each complete reply with the command it answers.
     std::function<void(const std::string& command, const std::string& reply)> onReply;
@@ -40,6 +42,8 @@ private:
     std::string lastCommand_;
     std::string lastReply_;
     int lastReplyCode_ = 0;
+    std::string refusal_;
+    int refusalCode_ = 0;
     bool inAuthExchange_ = false;
 };
 
