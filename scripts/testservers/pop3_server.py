@@ -2,7 +2,8 @@
 """Loopback POP3 server for the network tests: a private dovecot instance.
 
 Writes a configuration of its own into --dir (nothing system-wide changes),
-fills one mailbox with --messages messages, starts dovecot in the foreground
+fills one mailbox with --messages messages, offers STARTTLS when given a
+certificate (or speaks TLS from the start with --implicit), starts dovecot in the foreground
 on a free port, prints "PORT <n>" once the port answers and stays until it is
 terminated; dovecot goes with it.
 """
@@ -61,6 +62,7 @@ first_valid_uid = {mail_uid}
 first_valid_gid = {mail_gid}
 disable_plaintext_auth = no
 auth_mechanisms = plain login
+auth_failure_delay = 0
 ssl = {ssl}
 mail_location = maildir:{d}/Maildir
 pop3_uidl_format = %f
@@ -77,6 +79,7 @@ service pop3-login {{
   inet_listener pop3 {{
     address = 127.0.0.1
     port = {port}
+    ssl = {"yes" if args.implicit else "no"}
   }}
   inet_listener pop3s {{
     port = 0
@@ -104,6 +107,7 @@ def main():
     parser.add_argument("--messages", type=int, default=0)
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--implicit", action="store_true", help="TLS from the start (with --cert)")
     args = parser.parse_args()
 
     me = pwd.getpwuid(os.getuid()).pw_name

@@ -23,11 +23,11 @@ public:
     std::string User;
     std::string Password;
     std::string RemoteHost;
-    int RemotePort = 21;  // with "ftps://", 21 stands for the implicit-TLS port 990
-    std::string RemoteFile;   // relative names start from the current remote directory
+    int RemotePort = 21;    // with "ftps://", 21 stands for the implicit-TLS port 990
+    std::string RemoteFile; // relative names start from the current remote directory
     std::string LocalFile;
-    std::string AltFile;      // the new name for renameFile()
-    std::string RemotePath;   // target of changeRemotePath(); afterwards the server's own path
+    std::string AltFile;    // the new name for renameFile()
+    std::string RemotePath; // target of changeRemotePath(); afterwards the server's own path
     FtpTransferMode TransferMode = FtpTransferMode::tmDefault;
 
     ProtocolTrail OnPITrail;

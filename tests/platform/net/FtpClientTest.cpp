@@ -104,9 +104,9 @@ TEST_F(FtpClientTest, TransferModeChoosesTheRepresentationAndStays) {
         FtpTransferMode mode;
         const char* type;
     };
-    for (const auto& c : {Case{FtpTransferMode::tmASCII, "TYPE A"},
-                          Case{FtpTransferMode::tmBinary, "TYPE I"},
-                          Case{FtpTransferMode::tmDefault, "TYPE I"}}) {
+    for (const auto& c :
+         {Case{FtpTransferMode::tmASCII, "TYPE A"}, Case{FtpTransferMode::tmBinary, "TYPE I"},
+          Case{FtpTransferMode::tmDefault, "TYPE I"}}) {
         ftp->TransferMode = c.mode;
         trail.clear();
         ASSERT_TRUE(ftp->upload()) << ftp->lastError().text;

@@ -24,6 +24,11 @@ struct ActionCase {
     int replyCode;
 };
 
+// Names the case in test output, in place of its bytes.
+void PrintTo(const ActionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FtpActionErrors : public FtpFixture, public testing::WithParamInterface<ActionCase> {};
 
 TEST_P(FtpActionErrors, FailWithTheReasonAndLeaveLocalFilesAlone) {
@@ -74,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                        f.RemoteFile = "nofolder/x.txt";
                    },
                    [](FtpClient& f) { return f.upload(); }, CURLE_UPLOAD_FAILED, 550},
-        ActionCase{"DeleteMissingFile", [](FtpClient& f, const fs::path&) { f.RemoteFile = "gone"; },
+        ActionCase{"DeleteMissingFile",
+                   [](FtpClient& f, const fs::path&) { f.RemoteFile = "gone"; },
                    [](FtpClient& f) { return f.deleteFile(); }, CURLE_QUOTE_ERROR, 550},
         ActionCase{"RenameMissingFile",
                    [](FtpClient& f, const fs::path&) {

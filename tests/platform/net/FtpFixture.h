@@ -24,8 +24,8 @@ protected:
     }
 
     void startServer(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--root", root().string(), "--user", user, "--password",
-                                      password};
+        std::vector<std::string> args{"--root", root().string(), "--user",
+                                      user,     "--password",    password};
         args.insert(args.end(), extra.begin(), extra.end());
         server = std::make_unique<LoopbackServer>("ftp_server.py", args);
     }

@@ -61,7 +61,8 @@ TEST_F(FtpTlsTest, UntrustedCertificateIsRefused) {
 TEST_F(FtpTlsTest, PlainFtpToleratesNoTlsDemand) {
     startServer({"--tls", "explicit", "--cert", certificate.both.string()});
     auto ftp = client();
-    EXPECT_FALSE(ftp->logon()) << "the test server insists on TLS; plain ftp:// must not upgrade silently";
+    EXPECT_FALSE(ftp->logon())
+        << "the test server insists on TLS; plain ftp:// must not upgrade silently";
     EXPECT_EQ(trailCount("AUTH"), 0u);
 }
 

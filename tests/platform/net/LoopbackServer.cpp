@@ -109,11 +109,11 @@ void LoopbackServer::kill() {
 
 Certificate makeCertificate(const std::filesystem::path& folder) {
     Certificate certificate{folder / "cert.pem", folder / "key.pem", folder / "both.pem"};
-    const pid_t pid = spawn({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
-                             "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                             "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
-                             certificate.key.string(), "-out", certificate.cert.string()},
-                            -1);
+    const pid_t pid =
+        spawn({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+               "-keyout", certificate.key.string(), "-out", certificate.cert.string()},
+              -1);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

@@ -38,8 +38,8 @@ TEST(MailMessage, NonAsciiSubjectIsEncoded) {
 
 TEST(MailMessage, HeaderValueWithLineBreakIsRefused) {
     std::string error;
-    EXPECT_FALSE(composeMail({"a@x.test", "b@y.test", "", "Hi\r\nBcc: evil@x.test", ""}, 0, "id",
-                             error));
+    EXPECT_FALSE(
+        composeMail({"a@x.test", "b@y.test", "", "Hi\r\nBcc: evil@x.test", ""}, 0, "id", error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace zk::test {
 namespace {
@@ -15,19 +16,20 @@ constexpr const char* password = "po p#secret"; // the mailbox file takes no col
 
 class PopClientTest : public testing::Test {
 protected:
-    void startServer(int messages, bool tls) {
+    void startServer(int messages, bool tls, bool implicit = false) {
         // Run as root, dovecot serves the mailbox as its own user, who must reach it.
-        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec |
-                                        fs::perms::others_exec);
+        fs::permissions(dir.path(),
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         fs::create_directory(dir / "dovecot");
-        std::vector<std::string> args{"--dir",      (dir / "dovecot").string(),
-                                      "--user",     user,
-                                      "--password", password,
-                                      "--messages", std::to_string(messages)};
+        std::vector<std::string> args{
+            "--dir",      (dir / "dovecot").string(), "--user", user, "--password", password,
+            "--messages", std::to_string(messages)};
         if (tls) {
             certificate = makeCertificate(dir.path());
-            args.insert(args.end(), {"--cert", certificate.cert.string(), "--key",
-                                     certificate.key.string()});
+            args.insert(args.end(),
+                        {"--cert", certificate.cert.string(), "--key", certificate.key.string()});
+            if (implicit)
+                args.push_back("--implicit");
         }
         server = std::make_unique<LoopbackServer>("pop3_server.py", args);
     }
@@ -61,6 +63,11 @@ struct BoxCase {
     bool tls;
 };
 
+// Names the case in test output, in place of its bytes.
+void PrintTo(const BoxCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PopMailboxes : public PopClientTest, public testing::WithParamInterface<BoxCase> {};
 
 TEST_P(PopMailboxes, CountsTheWaitingMessages) {
@@ -83,6 +90,20 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PopMailboxes,
                                          BoxCase{"EmptyOverStartTls", 0, true},
                                          BoxCase{"FullPlain", 2, false}),
                          [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(PopClientTest, Pop3sSpeaksTlsFromTheStart) {
+    startServer(4, true, true);
+    auto pop = client();
+    pop->MailServer = "pop3s://" + server->address();
+    ASSERT_TRUE(pop->connect()) << pop->lastError().text;
+    EXPECT_EQ(pop->MessageCount, 4);
+    EXPECT_FALSE(trailHas("STLS"));
+
+    // Without the certificate in CaFile the server is not trusted.
+    pop->CaFile.clear();
+    EXPECT_FALSE(pop->connect());
+    EXPECT_EQ(pop->lastError().number, CURLE_PEER_FAILED_VERIFICATION) << pop->lastError().text;
+}
 
 TEST_F(PopClientTest, WrongPasswordFailsWithTheServersWords) {
     startServer(1, false);

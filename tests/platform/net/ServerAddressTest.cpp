@@ -1,6 +1,7 @@
 #include "platform/linux/net/ServerAddress.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace zk {
 namespace {
@@ -12,6 +13,11 @@ struct AddressCase {
     const char* host;
     int port;
 };
+
+// Names the case in test output, in place of its bytes.
+void PrintTo(const AddressCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.value));
+}
 
 class ServerAddressParsing : public testing::TestWithParam<AddressCase> {};
 
@@ -31,21 +37,18 @@ TEST_P(ServerAddressParsing, SplitsSchemeHostAndPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ServerAddressParsing,
-    testing::Values(AddressCase{"ftp.example.com", true, "", "ftp.example.com", 0},
-                    AddressCase{" mail.example.com:2525 ", true, "", "mail.example.com", 2525},
-                    AddressCase{"FTPS://files.example.com/", true, "ftps", "files.example.com", 0},
-                    AddressCase{"ftpes://files.example.com:2121", true, "ftpes", "files.example.com", 2121},
-                    AddressCase{"[::1]:110", true, "", "::1", 110},
-                    AddressCase{"pop3s://[fe80::1]", true, "pop3s", "fe80::1", 0},
-                    AddressCase{"", false, "", "", 0},
-                    AddressCase{"host:", false, "", "", 0},
-                    AddressCase{"host:0", false, "", "", 0},
-                    AddressCase{"host:65536", false, "", "", 0},
-                    AddressCase{"host:21x", false, "", "", 0},
-                    AddressCase{"user@host", false, "", "", 0},
-                    AddressCase{"host/path", false, "", "", 0},
-                    AddressCase{"host\r\nQUIT", false, "", "", 0},
-                    AddressCase{"[::1", false, "", "", 0}));
+    testing::Values(
+        AddressCase{"ftp.example.com", true, "", "ftp.example.com", 0},
+        AddressCase{" mail.example.com:2525 ", true, "", "mail.example.com", 2525},
+        AddressCase{"FTPS://files.example.com/", true, "ftps", "files.example.com", 0},
+        AddressCase{"ftpes://files.example.com:2121", true, "ftpes", "files.example.com", 2121},
+        AddressCase{"[::1]:110", true, "", "::1", 110},
+        AddressCase{"pop3s://[fe80::1]", true, "pop3s", "fe80::1", 0},
+        AddressCase{"", false, "", "", 0}, AddressCase{"host:", false, "", "", 0},
+        AddressCase{"host:0", false, "", "", 0}, AddressCase{"host:65536", false, "", "", 0},
+        AddressCase{"host:21x", false, "", "", 0}, AddressCase{"user@host", false, "", "", 0},
+        AddressCase{"host/path", false, "", "", 0}, AddressCase{"host\r\nQUIT", false, "", "", 0},
+        AddressCase{"[::1", false, "", "", 0}));
 
 TEST(ServerAddress, AuthorityBracketsIpv6) {
     std::string error;

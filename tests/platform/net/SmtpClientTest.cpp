@@ -34,10 +34,12 @@ protected:
 
     fs::path store() const { return dir / "store"; }
     std::string envelope(int n = 1) const {
-        return readFile(store() / (std::string(n < 10 ? "000" : "00") + std::to_string(n) + ".env"));
+        return readFile(store() /
+                        (std::string(n < 10 ? "000" : "00") + std::to_string(n) + ".env"));
     }
     std::string message(int n = 1) const {
-        return readFile(store() / (std::string(n < 10 ? "000" : "00") + std::to_string(n) + ".eml"));
+        return readFile(store() /
+                        (std::string(n < 10 ? "000" : "00") + std::to_string(n) + ".eml"));
     }
     static std::string bodyOf(const std::string& message) {
         const auto split = message.find("\r\n\r\n");
@@ -134,12 +136,12 @@ TEST_F(SmtpClientTest, BadValuesAreRefusedBeforeConnecting) {
         const char* field;
         std::function<void(SmtpClient&)> spoil;
     };
-    for (const auto& c : {Case{"no recipient", [](SmtpClient& s) { s.To = ""; }},
-                          Case{"bad sender", [](SmtpClient& s) { s.From = "not an address"; }},
-                          Case{"bad copy", [](SmtpClient& s) { s.Cc = "<open"; }},
-                          Case{"header injection",
-                               [](SmtpClient& s) { s.Subject = "x\r\nBcc: all@x.test"; }},
-                          Case{"bad server", [](SmtpClient& s) { s.MailServer = "http://x"; }}}) {
+    for (const auto& c :
+         {Case{"no recipient", [](SmtpClient& s) { s.To = ""; }},
+          Case{"bad sender", [](SmtpClient& s) { s.From = "not an address"; }},
+          Case{"bad copy", [](SmtpClient& s) { s.Cc = "<open"; }},
+          Case{"header injection", [](SmtpClient& s) { s.Subject = "x\r\nBcc: all@x.test"; }},
+          Case{"bad server", [](SmtpClient& s) { s.MailServer = "http://x"; }}}) {
         auto smtp = client();
         c.spoil(*smtp);
         EXPECT_FALSE(smtp->send()) << c.field;

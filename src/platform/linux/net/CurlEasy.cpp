@@ -1,5 +1,6 @@
 #include "platform/linux/net/CurlEasy.h"
 
+#include <csignal>
 #include <mutex>
 #include <new>
 
@@ -8,7 +9,15 @@ namespace {
 
 void initialiseOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Handles run with CURLOPT_NOSIGNAL, as several threads use them, so a
+        // peer that hangs up mid-write must not kill the process by SIGPIPE.
+        struct sigaction current {};
+        sigaction(SIGPIPE, nullptr, &current);
+        if (current.sa_handler == SIG_DFL)
+            std::signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 long wholeSecondsAtLeastOne(std::chrono::milliseconds value) {
@@ -39,9 +48,11 @@ void CurlEasy::begin(const char* protocols, const NetTimeouts& timeouts,
     curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(timeouts.connect.count()));
     // A silent server: no reply to a command, or no data byte for the stall time.
-    curl_easy_setopt(handle_, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSecondsAtLeastOne(timeouts.stall));
+    curl_easy_setopt(handle_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     wholeSecondsAtLeastOne(timeouts.stall));
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(timeouts.stall));
     if (!caFile.empty())

@@ -1,8 +1,8 @@
 #include "platform/linux/net/CurlFtpClient.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -182,7 +182,8 @@ bool CurlFtpClient::absolutePath(const std::string& name, const char* what, std:
     if (name.empty())
         return fail(CURLE_URL_MALFORMAT, std::string("No remote ") + what + " given.");
     if (hasLineBreak(name))
-        return fail(CURLE_URL_MALFORMAT, std::string("The remote ") + what + " holds a line break.");
+        return fail(CURLE_URL_MALFORMAT,
+                    std::string("The remote ") + what + " holds a line break.");
     if (name.front() == '/')
         path = name;
     else
@@ -198,8 +199,8 @@ std::string CurlFtpClient::urlFor(const std::string& path) const {
         size_t end = path.find('/', start);
         if (end == std::string::npos)
             end = path.size();
-        char* escaped = curl_easy_escape(curl_->get(), path.data() + start,
-                                         static_cast<int>(end - start));
+        char* escaped =
+            curl_easy_escape(curl_->get(), path.data() + start, static_cast<int>(end - start));
         url += escaped;
         curl_free(escaped);
         if (end < path.size())
@@ -248,8 +249,7 @@ bool CurlFtpClient::download() {
         return fail(CURLE_WRITE_ERROR,
                     "Cannot write local file '" + LocalFile + "': " + std::strerror(errno) + ".");
     struct stat existing {};
-    fchmod(fd, stat(LocalFile.c_str(), &existing) == 0 ? existing.st_mode & 07777
-                                                       : creationMode());
+    fchmod(fd, stat(LocalFile.c_str(), &existing) == 0 ? existing.st_mode & 07777 : creationMode());
     File file(fdopen(fd, "wb"));
     auto removeTemporary = [&] {
         file.reset();
@@ -260,7 +260,6 @@ bool CurlFtpClient::download() {
         removeTemporary();
         return fail(CURLE_WRITE_ERROR, "Cannot write local file '" + LocalFile + "'.");
     }
-    std::setvbuf(file.get(), nullptr, _IOFBF, 512 * 1024);
 
     std::string path;
     if (!ensureLoggedOn() || !absolutePath(RemoteFile, "file", path)) {
@@ -271,7 +270,7 @@ bool CurlFtpClient::download() {
     curl_easy_setopt(h, CURLOPT_URL, urlFor(path).c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToFile);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 100L * 1024);
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, TransferMode == FtpTransferMode::tmASCII ? 1L : 0L);
     if (!finish(curl_->perform())) {
         removeTemporary();

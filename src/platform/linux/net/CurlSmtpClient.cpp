@@ -54,8 +54,8 @@ bool CurlSmtpClient::send() {
         return fail(CURLE_SEND_ERROR, "Invalid recipient address '" + To + "'.");
     if (!cc)
         return fail(CURLE_SEND_ERROR, "Invalid copy recipient address '" + Cc + "'.");
-    const auto message =
-        composeMail({From, To, Cc, Subject, MessageText}, std::time(nullptr), newMessageId(), problem);
+    const auto message = composeMail({From, To, Cc, Subject, MessageText}, std::time(nullptr),
+                                     newMessageId(), problem);
     if (!message)
         return fail(CURLE_SEND_ERROR, problem);
 

@@ -30,8 +30,8 @@ std::string encodedWord(const std::string& text) {
         const unsigned n = (static_cast<unsigned char>(text[i]) << 16) |
                            (static_cast<unsigned char>(text[i + 1]) << 8) |
                            static_cast<unsigned char>(text[i + 2]);
-        out += {digits[(n >> 18) & 63], digits[(n >> 12) & 63], digits[(n >> 6) & 63],
-                digits[n & 63]};
+        out +=
+            {digits[(n >> 18) & 63], digits[(n >> 12) & 63], digits[(n >> 6) & 63], digits[n & 63]};
     }
     if (i < text.size()) {
         unsigned n = static_cast<unsigned char>(text[i]) << 16;
@@ -90,7 +90,8 @@ std::optional<std::vector<std::string>> mailAddresses(const std::string& list) {
                 return std::nullopt;
             entry = trimmed(entry.substr(open + 1, close - open - 1));
         }
-        const bool usable = !entry.empty() && entry.find_first_of(" \t<>\"\r\n") == std::string::npos;
+        const bool usable =
+            !entry.empty() && entry.find_first_of(" \t<>\"\r\n") == std::string::npos;
         if (!usable)
             return std::nullopt;
         addresses.push_back(entry);
@@ -112,8 +113,9 @@ std::optional<std::string> composeMail(const MailFields& fields, std::time_t whe
     text += "To: " + fields.to + "\r\n";
     if (!trimmed(fields.cc).empty())
         text += "Cc: " + fields.cc + "\r\n";
-    text += "Subject: " + (plainAscii(fields.subject) ? fields.subject : encodedWord(fields.subject)) +
-            "\r\n";
+    text +=
+        "Subject: " + (plainAscii(fields.subject) ? fields.subject : encodedWord(fields.subject)) +
+        "\r\n";
     text += "Message-ID: <" + messageId + ">\r\n";
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=UTF-8\r\n";

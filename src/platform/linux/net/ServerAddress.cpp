@@ -50,11 +50,11 @@ std::optional<ServerAddress> parseServerAddress(std::string_view value, std::str
             return std::nullopt;
         }
         address.host = std::string(rest.substr(1, close - 1));
-        const bool ok = !address.host.empty() &&
-                        std::all_of(address.host.begin(), address.host.end(), [](char c) {
-                            return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' ||
-                                   c == '.';
-                        });
+        const bool ok =
+            !address.host.empty() &&
+            std::all_of(address.host.begin(), address.host.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+            });
         if (!ok) {
             error = "Invalid server address '" + std::string(value) + "'.";
             return std::nullopt;

@@ -24,8 +24,7 @@ bool startsAuthExchange(const std::string& line) {
         return false;
     size_t mechEnd = 0;
     const std::string mechanism = upperWord(line, end + 1, mechEnd);
-    return mechanism != "TLS" && mechanism != "SSL" && mechanism != "TLS-C" &&
-           mechanism != "TLS-P";
+    return mechanism != "TLS" && mechanism != "SSL" && mechanism != "TLS-C" && mechanism != "TLS-P";
 }
 
 bool isContinuation(const std::string& reply) {
@@ -96,8 +95,8 @@ void TrailRecorder::receivedLine(std::string line) {
                           std::isdigit(static_cast<unsigned char>(line[2]));
     if (numbered && line.size() > 3 && line[3] == '-')
         return;
-    const bool statusLine = numbered || line.rfind("+OK", 0) == 0 ||
-                            line.rfind("-ERR", 0) == 0 || line.rfind("+", 0) == 0;
+    const bool statusLine = numbered || line.rfind("+OK", 0) == 0 || line.rfind("-ERR", 0) == 0 ||
+                            line.rfind("+", 0) == 0;
     if (!statusLine)
         return; // a line of a POP3 listing
     if (inAuthExchange_ && !isContinuation(line))
