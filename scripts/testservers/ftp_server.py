@@ -21,6 +21,8 @@ def main():
     parser.add_argument("--tls", choices=["none", "explicit", "implicit"], default="none")
     parser.add_argument("--cert", help="PEM file with certificate and key")
     parser.add_argument("--rate", type=int, default=0, help="data bytes per second, 0 = unlimited")
+    parser.add_argument("--port", type=int, default=0, help="0 = let the system pick")
+    parser.add_argument("--idle", type=int, default=300, help="seconds before an idle session is dropped")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -55,6 +57,8 @@ def main():
     handler.authorizer = authorizer
     handler.banner = "zentrik test server ready."
     handler.passive_ports = None
+    handler.timeout = args.idle
+    handler.auth_failed_timeout = 0
     if args.rate:
         dtp = ThrottledDTPHandler
         if args.tls != "none":
@@ -66,10 +70,10 @@ def main():
         dtp.write_limit = args.rate
         handler.dtp_handler = dtp
 
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = FTPServer(("127.0.0.1", args.port), handler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     sys.stdout.close()
-    server.serve_forever(handle_exit=False)
+    server.serve_forever(timeout=0.2, handle_exit=False)
 
 
 if __name__ == "__main__":

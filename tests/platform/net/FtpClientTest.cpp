@@ -1,5 +1,7 @@
 #include "FtpFixture.h"
 
+#include <thread>
+
 namespace zk::test {
 namespace {
 
@@ -148,6 +150,42 @@ TEST_F(FtpClientTest, LogonAgainStartsAFreshSessionInTheLoginDirectory) {
     EXPECT_TRUE(fs::exists(root() / "x.txt"));
     EXPECT_EQ(trailCount("220 "), 2u);
     EXPECT_EQ(trailCount("QUIT"), 1u);
+}
+
+TEST_F(FtpFixture, SessionDroppedByTheServerIsResumedInTheSameDirectory) {
+    startServer({"--idle", "1"});
+    std::filesystem::create_directory(root() / "sub");
+    writeFile(local() / "late.txt", "late");
+    auto ftp = client();
+    ASSERT_TRUE(ftp->logon());
+    ftp->RemotePath = "sub";
+    ASSERT_TRUE(ftp->changeRemotePath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the server hangs up meanwhile
+    ftp->LocalFile = (local() / "late.txt").string();
+    ftp->RemoteFile = "late.txt";
+    ASSERT_TRUE(ftp->upload()) << ftp->lastError().text << dumpTrail();
+    EXPECT_EQ(readFile(root() / "sub" / "late.txt"), "late") << dumpTrail();
+    EXPECT_EQ(trailCount("220 "), 2u) << dumpTrail();
+}
+
+TEST_F(FtpFixture, ServerRestartedBetweenActionsIsLoggedOnAgain) {
+    startServer();
+    std::filesystem::create_directory(root() / "sub");
+    writeFile(local() / "again.txt", "again");
+    auto ftp = client();
+    ASSERT_TRUE(ftp->logon());
+    ftp->RemotePath = "sub";
+    ASSERT_TRUE(ftp->changeRemotePath());
+
+    const int port = server->port();
+    server->kill(); // gone without a word
+    startServer({"--port", std::to_string(port)});
+
+    ftp->LocalFile = (local() / "again.txt").string();
+    ftp->RemoteFile = "again.txt";
+    ASSERT_TRUE(ftp->upload()) << ftp->lastError().text << dumpTrail();
+    EXPECT_EQ(readFile(root() / "sub" / "again.txt"), "again");
+    EXPECT_EQ(trailCount("220 "), 2u);
 }
 
 TEST_F(FtpClientTest, PasswordNeverReachesTheTrail) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,8 +109,7 @@ bool CurlFtpClient::begin(const Server& server) {
     if (!curl_) {
         curl_ = std::make_unique<CurlEasy>(OnPITrail);
         curl_->trail().onReply = [this](const std::string& command, const std::string& reply) {
-            if (command == "PWD" && reply.rfind("257", 0) == 0)
-                lastPwdReply_ = reply;
+            rememberPwd(command, reply);
         };
         connectionKey_ = server.key;
         serverUrl_ = server.url;
@@ -125,6 +125,11 @@ bool CurlFtpClient::begin(const Server& server) {
                      static_cast<long>(server.explicitTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &discard);
     return true;
+}
+
+void CurlFtpClient::rememberPwd(const std::string& command, const std::string& reply) {
+    if (command == "PWD" && reply.rfind("257", 0) == 0)
+        lastPwdReply_ = reply;
 }
 
 bool CurlFtpClient::logon() {
@@ -146,7 +151,7 @@ bool CurlFtpClient::logon() {
 
 bool CurlFtpClient::logoff() {
     bool closed = true;
-    if (curl_ && !currentDir_.empty()) {
+    if (curl_ && !currentDir_.empty() && connectionAlive()) {
         // Closing the connection at the end of an action says QUIT on this
         // handle, so the trail hears it; closing the handle would say it unheard.
         Server server;
@@ -164,18 +169,56 @@ bool CurlFtpClient::logoff() {
     return closed;
 }
 
+bool CurlFtpClient::connectionAlive() const {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl_->get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+        socket == CURL_SOCKET_BAD)
+        return false;
+    // An idle control connection has nothing to read, unless the server
+    // hung up (end of file) or said goodbye (a 421 that action() handles).
+    char byte;
+    const ssize_t got = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+void CurlFtpClient::dropConnection() {
+    // The session (server, user, directory) stays; the next action reconnects.
+    curl_.reset();
+}
+
 bool CurlFtpClient::ensureLoggedOn() {
     Server server;
     if (!resolveServer(server))
         return false;
-    if (curl_ && server.key == connectionKey_ && !currentDir_.empty()) {
+    const bool sameSession = server.key == connectionKey_ && !currentDir_.empty();
+    if (sameSession && curl_ && connectionAlive()) {
         begin(server);
         return true;
     }
+    // A session the server ended goes on where it was, on a new connection.
+    const std::string resumeDir = sameSession ? currentDir_ : "";
+    dropConnection();
     if (!logon())
         return false;
+    if (!resumeDir.empty())
+        currentDir_ = resumeDir;
     begin(server);
     return true;
+}
+
+bool CurlFtpClient::action(const std::function<bool(CURL*)>& prepare) {
+    for (int attempt = 0;; ++attempt) {
+        if (!ensureLoggedOn() || !prepare(curl_->get()))
+            return false;
+        const CURLcode code = curl_->perform();
+        // 421: the server closed the session before doing anything; once more
+        // on a fresh connection.
+        if (attempt == 0 && curl_->trail().refusalCode() == 421) {
+            dropConnection();
+            continue;
+        }
+        return finish(code);
+    }
 }
 
 bool CurlFtpClient::absolutePath(const std::string& name, const char* what, std::string& path) {
@@ -219,20 +262,21 @@ bool CurlFtpClient::upload() {
     fstat(fileno(file.get()), &info);
     if (!S_ISREG(info.st_mode))
         return fail(CURLE_READ_ERROR, "Local file '" + LocalFile + "' is not a file.");
-    if (!ensureLoggedOn())
-        return false;
-    std::string path;
-    if (!absolutePath(RemoteFile, "file", path))
-        return false;
-    CURL* h = curl_->get();
-    curl_easy_setopt(h, CURLOPT_URL, urlFor(path).c_str());
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &readFromFile);
-    curl_easy_setopt(h, CURLOPT_READDATA, file.get());
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
-    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, TransferMode == FtpTransferMode::tmASCII ? 1L : 0L);
-    return finish(curl_->perform());
+    return action([&](CURL* h) {
+        std::string path;
+        if (!absolutePath(RemoteFile, "file", path))
+            return false;
+        std::rewind(file.get());
+        curl_easy_setopt(h, CURLOPT_URL, urlFor(path).c_str());
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &readFromFile);
+        curl_easy_setopt(h, CURLOPT_READDATA, file.get());
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
+        curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+        curl_easy_setopt(h, CURLOPT_TRANSFERTEXT,
+                         TransferMode == FtpTransferMode::tmASCII ? 1L : 0L);
+        return true;
+    });
 }
 
 bool CurlFtpClient::download() {
@@ -261,18 +305,20 @@ bool CurlFtpClient::download() {
         return fail(CURLE_WRITE_ERROR, "Cannot write local file '" + LocalFile + "'.");
     }
 
-    std::string path;
-    if (!ensureLoggedOn() || !absolutePath(RemoteFile, "file", path)) {
-        removeTemporary();
-        return false;
-    }
-    CURL* h = curl_->get();
-    curl_easy_setopt(h, CURLOPT_URL, urlFor(path).c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToFile);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 100L * 1024);
-    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, TransferMode == FtpTransferMode::tmASCII ? 1L : 0L);
-    if (!finish(curl_->perform())) {
+    const bool transferred = action([&](CURL* h) {
+        std::string path;
+        if (!absolutePath(RemoteFile, "file", path))
+            return false;
+        std::rewind(file.get());
+        curl_easy_setopt(h, CURLOPT_URL, urlFor(path).c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 100L * 1024);
+        curl_easy_setopt(h, CURLOPT_TRANSFERTEXT,
+                         TransferMode == FtpTransferMode::tmASCII ? 1L : 0L);
+        return true;
+    });
+    if (!transferred) {
         removeTemporary();
         return false;
     }
@@ -298,32 +344,34 @@ bool CurlFtpClient::runCommands(const std::vector<std::string>& commands) {
     curl_slist* list = nullptr;
     for (const auto& command : commands)
         list = curl_slist_append(list, ("*" + command).c_str());
-    std::string refusedCommand, refusal;
-    int refusalCode = 0;
-    auto& trail = curl_->trail();
-    auto keepReply = std::move(trail.onReply);
-    trail.onReply = [&](const std::string& command, const std::string& reply) {
-        keepReply(command, reply);
-        const int code = std::atoi(reply.c_str());
-        if (code >= 400 && refusal.empty()) {
-            refusedCommand = command;
-            refusal = reply;
-            refusalCode = code;
-        }
-    };
-    CURL* h = curl_->get();
-    curl_easy_setopt(h, CURLOPT_URL, (serverUrl_ + "/%2F").c_str());
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(h, CURLOPT_QUOTE, list);
-    const CURLcode code = curl_->perform();
-    curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+    std::string refusedCommand;
+    const bool done = action([&](CURL* h) {
+        auto& trail = curl_->trail();
+        trail.onReply = [this, &refusedCommand](const std::string& command,
+                                                const std::string& reply) {
+            rememberPwd(command, reply);
+            if (std::atoi(reply.c_str()) >= 400 && refusedCommand.empty())
+                refusedCommand = command;
+        };
+        refusedCommand.clear();
+        curl_easy_setopt(h, CURLOPT_URL, (serverUrl_ + "/%2F").c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_QUOTE, list);
+        return true;
+    });
+    if (curl_) {
+        curl_easy_setopt(curl_->get(), CURLOPT_QUOTE, nullptr);
+        curl_->trail().onReply = [this](const std::string& command, const std::string& reply) {
+            rememberPwd(command, reply);
+        };
+    }
     curl_slist_free_all(list);
-    trail.onReply = std::move(keepReply);
-    if (!finish(code))
+    if (!done)
         return false;
-    if (!refusal.empty()) {
-        error_ = NetError{CURLE_QUOTE_ERROR, refusalCode,
-                          "The server refused " + refusedCommand + ": " + refusal};
+    if (!refusedCommand.empty()) {
+        const auto& trail = curl_->trail();
+        error_ = NetError{CURLE_QUOTE_ERROR, trail.refusalCode(),
+                          "The server refused " + refusedCommand + ": " + trail.refusal()};
         return false;
     }
     return true;

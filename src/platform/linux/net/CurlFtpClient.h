@@ -4,6 +4,7 @@
 #include "platform/linux/net/CurlEasy.h"
 #include "platform/linux/net/ServerAddress.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ private:
     // Opens a handle for the current settings; a changed server or user drops the old one.
     bool begin(const Server& server);
     bool ensureLoggedOn();
+    bool connectionAlive() const;
+    void dropConnection();
+    // Runs one action on the session: prepare sets its options on the handle.
+    bool action(const std::function<bool(CURL*)>& prepare);
+    void rememberPwd(const std::string& command, const std::string& reply);
     bool absolutePath(const std::string& name, const char* what, std::string& path);
     std::string urlFor(const std::string& path) const;
     bool runCommands(const std::vector<std::string>& commands);
