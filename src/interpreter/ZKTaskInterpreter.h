@@ -1,0 +1,79 @@
+#pragma once
+// Runs one task: walks its step lines in order on a thread of its own, hands
+// each line to the handler for its keyword, logs every start, step result
+// and end, and tells the administration program what is happening.
+
+#include "interpreter/InterpreterServices.h"
+#include "interpreter/StepResult.h"
+#include "taskmodel/ZKTask.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zk {
+
+class ZKTaskInterpreter {
+public:
+    ZKTaskInterpreter(TaskPtr task, const InterpreterServices& services);
+    ZKTaskInterpreter(const ZKTaskInterpreter&) = delete;
+    ZKTaskInterpreter& operator=(const ZKTaskInterpreter&) = delete;
+    // Waits for the thread, which must have been asked to stop or have ended.
+    ~ZKTaskInterpreter();
+
+    // Starts the run on a new thread.
+    void start();
+    // A stop request: the run ends before its next step.
+    void terminate() { terminated_ = true; }
+    bool terminated() const { return terminated_; }
+    // Set as the thread's very last action: the thread can be joined at once.
+    bool finished() const { return finished_; }
+    void join();
+
+    // The task's name when it was launched.
+    const std::string& taskName() const { return taskName_; }
+    // How the run ended; meaningful once Finished.
+    StepResult result() const { return result_; }
+
+    StepResult DispatchStep(const std::string& keyword, const std::string& line);
+    // Logs "<task name>::<text>" when a log is present.
+    void WriteLog(const std::string& text, int level);
+    // Sends "(date time) text" to the administration program, without waiting.
+    void PostStatus(const std::string& text);
+
+    // Runs the steps on the calling thread; Start does this on a new one.
+    void RunSteps();
+
+    TaskPtr ThisTask;
+    const std::vector<std::string> StepList;
+    int StepIndex = -1;
+    int LoopStart = -1;
+    int LoopPass = 0;
+    int LoopCount = 0;
+    bool ChainPending = false;
+    std::string ChainName;
+    TaskPtr ChainTask;
+    std::string StatusText;
+    // A private copy of the task that a script step may read and change.
+    std::unique_ptr<ZKTask> WorkingCopy;
+    const InterpreterServices& Services;
+
+private:
+    void notifyAdministration(const std::string& macro, bool wait);
+    void startFollowOnTask();
+
+    std::string taskName_;
+    std::atomic<bool> terminated_ = false;
+    std::atomic<bool> finished_ = false;
+    StepResult result_ = StepResult::Succeeded;
+    std::thread thread_;
+};
+
+// The one way to start a task: creates an interpreter, registers it with the
+// thread registry and starts its thread. Call on the main thread; services
+// must name the registry and the main-thread invoker.
+void LaunchTask(const TaskPtr& task, const InterpreterServices& services);
+
+} // namespace zk

@@ -1,0 +1,20 @@
+#include "taskmodel/Clock.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace zk {
+
+DateTime SystemClock::now() const {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return encodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min, local.tm_sec, static_cast<int>(ms < 0 ? 0 : ms)});
+}
+
+} // namespace zk

@@ -1,0 +1,159 @@
+#include "taskmodel/TaskRecord.h"
+
+#include "taskmodel/Decimal.h"
+
+namespace zk {
+
+void appendTaskRecord(const ZKTask& task, std::vector<std::string>& lines) {
+    auto number = [&](std::int32_t n) { lines.push_back(std::to_string(n)); };
+    auto flag = [&](bool b) { lines.push_back(b ? "1" : "0"); };
+    auto list = [&](const std::vector<std::string>& entries) {
+        number(static_cast<std::int32_t>(entries.size()));
+        lines.insert(lines.end(), entries.begin(), entries.end());
+    };
+    lines.push_back(task.TaskName);
+    lines.push_back(formatTaskFileDateTime(task.LaunchDateTime));
+    number(task.Frequency);
+    number(task.Interval);
+    number(task.IntervalType);
+    flag(task.Active);
+    number(task.Reserved);
+    number(task.LateFlags);
+    flag(task.Running);
+    flag(task.Holding);
+    list(task.Steps);
+    list(task.DisabledSteps);
+    number(task.TaskTriggers);
+    list(task.Details);
+    number(task.Events);
+    lines.push_back(task.Hotkey);
+    lines.push_back(task.WindowName);
+}
+
+namespace {
+
+class RecordReader {
+public:
+    RecordReader(std::span<const std::string> lines, std::size_t& pos, const std::string& taskName)
+        : lines_(lines), pos_(pos), taskName_(taskName) {}
+
+    std::optional<RecordError> error;
+
+    const std::string* next(const char* what) {
+        if (error)
+            return nullptr;
+        if (pos_ >= lines_.size()) {
+            fail(lines_.size(), std::string("the file ends inside the task \"") + taskName_ +
+                                    "\": expected " + what);
+            return nullptr;
+        }
+        return &lines_[pos_++];
+    }
+
+    std::int32_t number(const char* what) {
+        const std::string* line = next(what);
+        if (!line)
+            return 0;
+        const auto value = parseDecimal(*line);
+        if (!value) {
+            fail(pos_ - 1, std::string("expected ") + what + " as a decimal number");
+            return 0;
+        }
+        return *value;
+    }
+
+    bool flag(const char* what) { return number(what) != 0; }
+
+    std::int32_t count(const char* what) {
+        const std::int32_t n = number(what);
+        if (!error && n < 0)
+            fail(pos_ - 1, std::string("expected ") + what + " of 0 or more");
+        return n;
+    }
+
+    void list(const char* what, std::int32_t n, std::vector<std::string>& out) {
+        for (std::int32_t i = 0; i < n && !error; ++i)
+            if (const std::string* line = next(what))
+                out.push_back(*line);
+    }
+
+    void fail(std::size_t line, std::string expected) {
+        error = RecordError{line, std::move(expected)};
+    }
+
+    std::size_t pos() const { return pos_; }
+
+private:
+    std::span<const std::string> lines_;
+    std::size_t& pos_;
+    const std::string& taskName_;
+};
+
+} // namespace
+
+std::optional<RecordError> readTaskRecord(std::span<const std::string> lines, std::size_t& pos,
+                                          ZKTask& task) {
+    RecordReader r(lines, pos, task.TaskName);
+    if (const std::string* name = r.next("the task name"))
+        task.TaskName = *name;
+    if (const std::string* when = r.next("the launch date and time")) {
+        DateTimeParseError why;
+        if (const auto value = parseTaskFileDateTime(*when, &why))
+            task.LaunchDateTime = *value;
+        else
+            r.fail(r.pos() - 1, "expected " + why.expected);
+    }
+    task.Frequency = r.number("the frequency");
+    task.Interval = r.number("the interval");
+    task.IntervalType = r.number("the interval type");
+    task.Active = r.flag("the active flag");
+    task.Reserved = r.number("the reserved value");
+    task.LateFlags = r.number("the late-task flags");
+    task.Running = r.flag("the running flag");
+    task.Holding = r.flag("the holding flag");
+    task.StepsReadCount = r.count("the number of steps");
+    r.list("a step line", task.StepsReadCount, task.Steps);
+    task.DisabledStepsReadCount = r.count("the number of switched-off steps");
+    r.list("a switched-off step position", task.DisabledStepsReadCount, task.DisabledSteps);
+    task.TaskTriggers = r.number("the triggers");
+    task.DetailsReadCount = r.count("the number of detail lines");
+    r.list("a detail line", task.DetailsReadCount, task.Details);
+    task.Events = r.number("the events");
+    if (const std::string* hotkey = r.next("the hotkey line"))
+        task.Hotkey = *hotkey;
+    if (const std::string* window = r.next("the window name line"))
+        task.WindowName = *window;
+    return r.error;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = next;
+    }
+    return lines;
+}
+
+std::string joinLines(std::span<const std::string> lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+} // namespace zk

@@ -1,0 +1,79 @@
+#include "taskmodel/Schedule.h"
+#include "tools/Commands.h"
+#include "tools/TaskFileArgs.h"
+
+#include <ostream>
+
+namespace zk::tools {
+
+int runNext(Args args, std::ostream& out, std::ostream& err) {
+    constexpr const char* usage =
+        "usage: zkctl next FILE NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]\n";
+    if (args.size() < 2) {
+        err << usage;
+        return 2;
+    }
+    std::optional<DateTime> now;
+    std::optional<bool> fromNow;
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            err << usage;
+            return 2;
+        }
+        const std::string& value = args[i + 1];
+        if (args[i] == "--now") {
+            DateTimeParseError why;
+            now = parseTaskFileDateTime(value, &why);
+            if (!now) {
+                err << "zkctl next: --now: expected " << why.expected << "\n";
+                return 2;
+            }
+        } else if (args[i] == "--from" && (value == "set" || value == "launch")) {
+            fromNow = value == "launch";
+        } else {
+            err << usage;
+            return 2;
+        }
+    }
+
+    ZKTaskList list(args[0]);
+    if (!loadTaskFileForReading(list, err))
+        return 1;
+    const TaskPtr task = list.taskNamed(args[1]);
+    if (!task) {
+        err << "zkctl next: no task named \"" << args[1] << "\" in " << args[0] << "\n";
+        return 1;
+    }
+    if (task->Frequency == 0) {
+        err << "zkctl next: \"" << task->TaskName << "\" runs once; it has no launch after "
+            << formatTaskFileDateTime(task->LaunchDateTime) << "\n";
+        return 1;
+    }
+    // Without --from the task's own rescheduling choice decides.
+    const bool relativeToLaunch =
+        fromNow.value_or((task->LateFlags & LateFlag::RelativeToLaunchTime) != 0);
+    const SystemClock systemClock;
+    const FixedClock fixedClock(now.value_or(DateTime{}));
+    const Clock& clock = now ? static_cast<const Clock&>(fixedClock) : systemClock;
+
+    switch (AdvanceSchedule(*task, relativeToLaunch, clock)) {
+    case AdvanceResult::Advanced:
+        out << formatTaskFileDateTime(task->LaunchDateTime) << "\n";
+        return 0;
+    case AdvanceResult::IntervalBelowOne:
+        err << "zkctl next: \"" << task->TaskName << "\" has the interval " << task->Interval
+            << "; it must be greater than zero\n";
+        return 1;
+    case AdvanceResult::UnknownIntervalType:
+        err << "zkctl next: \"" << task->TaskName << "\" has the unknown interval type "
+            << task->IntervalType << "\n";
+        return 1;
+    case AdvanceResult::OutOfRange:
+        err << "zkctl next: the next launch of \"" << task->TaskName
+            << "\" lies after the year 9999\n";
+        return 1;
+    }
+    return 1;
+}
+
+} // namespace zk::tools

@@ -1,0 +1,26 @@
+#include "tools/TaskFileArgs.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace zk::tools {
+
+bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(list.FileName, ec)) {
+        err << list.FileName << ": no such task file\n";
+        return false;
+    }
+    if (!ZKTaskList::IsTaskFile(list.FileName)) {
+        err << list.FileName << ":1: expected the task file's first line \"__ZKTLST__\"\n";
+        return false;
+    }
+    const TaskFileLoad load = list.LoadFromFile();
+    if (!load.ok()) {
+        err << load.error.describe() << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zk::tools

@@ -1,0 +1,111 @@
+// Runs the real zkctl program and reads what it prints.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode;
+    std::string output; // standard output and standard error
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ProgramRun zkctl(const std::vector<std::string>& args) {
+    std::string command = quote(ZK_BIN_DIR "/zkctl");
+    for (const std::string& arg : args)
+        command += " " + quote(arg);
+    command += " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+const std::string kExample = ZK_EXAMPLES_DIR "/TASKS.ZKD";
+
+TEST(Zkctl, ChecksTheExampleFile) {
+    const ProgramRun run = zkctl({"check", kExample});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("18 tasks"), std::string::npos) << run.output;
+}
+
+TEST(Zkctl, CheckNamesTheFirstBadLine) {
+    const fs::path bad =
+        fs::temp_directory_path() / ("zkctl-bad-" + std::to_string(::getpid()) + ".zkd");
+    std::ofstream(bad) << "__ZKTLST__\nTask\n1/2/2026 3:4:5 PM\nonce\n";
+    ProgramRun run = zkctl({"check", bad.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(bad.string() + ":4: expected the frequency"), std::string::npos)
+        << run.output;
+
+    std::ofstream(bad) << "not a task file\n";
+    run = zkctl({"check", bad.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(":1: expected"), std::string::npos) << run.output;
+    fs::remove(bad);
+
+    run = zkctl({"check", bad.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(fs::exists(bad)); // checking never creates a file
+}
+
+TEST(Zkctl, ListsOneTabSeparatedRowPerTask) {
+    const ProgramRun run = zkctl({"list", kExample});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* row :
+         {"Backup documents\tCtrl+Alt+B\t6:30:00 PM\t01/04/2027\tEvery day\tActive\n",
+          "Type signature\tCtrl+Alt+S\tN/A\tN/A\tN/A\tActive\n",
+          "Held late task\tN/A\t7:00:00 AM\t12/12/2026\tEvery day\tHolding\n",
+          "One-off upgrade\tN/A\t3:00:00 AM\t12/01/2026\tOnce\tInactive\n"})
+        EXPECT_NE(run.output.find(row), std::string::npos) << row;
+}
+
+TEST(Zkctl, NextFollowsTheSchedule) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"Monthly archive", "--now", "1/31/2027 11:30:0 PM"}, 0, "2/28/2027 11:30:0 PM\n"},
+        {{"Heartbeat", "--now", "1/4/2027 12:5:1 AM", "--from", "set"}, 0, "1/4/2027 12:5:30 AM\n"},
+        {{"Heartbeat", "--now", "1/4/2027 12:5:1 AM", "--from", "launch"},
+         0,
+         "1/4/2027 12:5:31 AM\n"},
+        {{"Workday reminder", "--now", "1/8/2027 9:15:0 AM"}, 0, "1/11/2027 9:15:0 AM\n"},
+        {{"One-off upgrade"}, 1, "runs once"},
+        {{"No such task"}, 1, "no task named"},
+        {{"Heartbeat", "--now", "yesterday"}, 2, "expected"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"next", kExample};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = zkctl(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.args[0] << ": " << run.output;
+    }
+}
+
+TEST(Zkctl, UnknownCommandIsAUsageError) {
+    EXPECT_EQ(zkctl({"frobnicate"}).exitCode, 2);
+    EXPECT_EQ(zkctl({}).exitCode, 2);
+    EXPECT_EQ(zkctl({"list"}).exitCode, 2);
+}
+
+} // namespace
