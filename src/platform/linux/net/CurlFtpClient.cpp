@@ -103,7 +103,7 @@ bool CurlFtpClient::resolveServer(Server& server) {
     return true;
 }
 
-bool CurlFtpClient::begin(const Server& server) {
+void CurlFtpClient::begin(const Server& server) {
     if (curl_ && server.key != connectionKey_)
         logoff();
     if (!curl_) {
@@ -124,7 +124,6 @@ bool CurlFtpClient::begin(const Server& server) {
     curl_easy_setopt(h, CURLOPT_USE_SSL,
                      static_cast<long>(server.explicitTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &discard);
-    return true;
 }
 
 void CurlFtpClient::rememberPwd(const std::string& command, const std::string& reply) {

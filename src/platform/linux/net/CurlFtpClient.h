@@ -43,7 +43,7 @@ private:
 
     bool resolveServer(Server& server);
     // Opens a handle for the current settings; a changed server or user drops the old one.
-    bool begin(const Server& server);
+    void begin(const Server& server);
     bool ensureLoggedOn();
     bool connectionAlive() const;
     void dropConnection();
