@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 StepResult fail(ZKTaskInterpreter& run, const std::string& keyword, const std::string& why) {
-    run.WriteLog("(!) " + keyword + ": " + why, LogLevel::Error);
+    run.WriteLog("(!) " + keyword + ": " + why, kLogFailure);
     return StepResult::Failed;
 }
 
@@ -136,7 +136,7 @@ StepResult cdStep(ZKTaskInterpreter& run, std::string parameters) {
     std::error_code ec;
     fs::current_path(folder, ec);
     if (ec)
-        run.WriteLog("(!) CD: \"" + folder.string() + "\": " + ec.message(), LogLevel::Error);
+        run.WriteLog("(!) CD: \"" + folder.string() + "\": " + ec.message(), kLogFailure);
     return StepResult::Succeeded;
 }
 

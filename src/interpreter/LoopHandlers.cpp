@@ -9,7 +9,7 @@ namespace {
 
 StepResult beginLoop(ZKTaskInterpreter& run, std::string) {
     run.LoopStart = run.StepIndex;
-    run.WriteLog("Begin loop block at line " + std::to_string(run.StepIndex), LogLevel::StepDetail);
+    run.WriteLog("Begin loop block at line " + std::to_string(run.StepIndex), kLogStepDetail);
     return StepResult::Succeeded;
 }
 
@@ -21,7 +21,7 @@ StepResult endLoop(ZKTaskInterpreter& run, std::string parameters) {
     run.LoopCount = *count;
     ++run.LoopPass;
     if (run.LoopStart == -1) {
-        run.WriteLog("Illegal loop block", LogLevel::Error);
+        run.WriteLog("Illegal loop block", kLogFailure);
         return StepResult::Failed;
     }
     if (run.LoopPass < run.LoopCount)

@@ -25,8 +25,7 @@ StepResult startStep(ZKTaskInterpreter& run, std::string parameters) {
         return StepResult::Failed;
     const auto arguments = splitArguments(argumentText);
     if (!arguments) {
-        run.WriteLog("(!) START: the parameters have an open quote: " + argumentText,
-                     LogLevel::Error);
+        run.WriteLog("(!) START: the parameters have an open quote: " + argumentText, kLogFailure);
         return StepResult::Failed;
     }
     if (*state < 0 || *state > 3)
@@ -45,7 +44,7 @@ StepResult startStep(ZKTaskInterpreter& run, std::string parameters) {
     std::string why = "no program launcher is available";
     if (!run.Services.processes || !run.Services.processes->start(request, why))
         run.WriteLog("(!) START: \"" + commandLine + "\" could not be started: " + why,
-                     LogLevel::Error);
+                     kLogFailure);
     return StepResult::Succeeded;
 }
 
@@ -57,7 +56,7 @@ StepResult openStep(ZKTaskInterpreter& run, std::string parameters) {
     if (!run.Services.processes ||
         !run.Services.processes->openDocument(document.string(), folder, why))
         run.WriteLog("(!) OPEN: \"" + document.string() + "\" could not be opened: " + why,
-                     LogLevel::Error);
+                     kLogFailure);
     return StepResult::Succeeded;
 }
 
@@ -66,7 +65,7 @@ StepResult printStep(ZKTaskInterpreter& run, std::string parameters) {
     std::string why = "no program launcher is available";
     if (!run.Services.processes || !run.Services.processes->printDocument(document.string(), why))
         run.WriteLog("(!) PRINT: \"" + document.string() + "\" could not be printed: " + why,
-                     LogLevel::Error);
+                     kLogFailure);
     return StepResult::Succeeded;
 }
 

@@ -11,7 +11,7 @@ std::optional<int> readStepNumber(ZKTaskInterpreter& run, const char* keyword, c
     if (!value)
         run.WriteLog(std::string("(!) ") + keyword + ": expected " + what +
                          " as a whole number, got \"" + text + "\"",
-                     LogLevel::Error);
+                     kLogFailure);
     return value;
 }
 

@@ -2,7 +2,9 @@
 #include "interpreter/StepHandlers.h"
 #include "interpreter/StepNumbers.h"
 #include "interpreter/ZKTaskInterpreter.h"
+#include "platform/CommandChannel.h"
 #include "platform/SessionControl.h"
+#include "platform/WindowFinder.h"
 #include "taskmodel/StepLine.h"
 
 #include <chrono>
@@ -39,9 +41,10 @@ StepResult ddeStep(ZKTaskInterpreter& run, std::string parameters) {
     const std::string service = PopParameter(parameters);
     const std::string topic = PopParameter(parameters);
     const std::string command = PopParameter(parameters);
-    if (run.Services.macros && run.Services.macros->execute(service, topic, command, true))
+    if (run.Services.macros &&
+        run.Services.macros->executeMacro(service, topic, command, MacroOptions{}))
         return StepResult::Succeeded;
-    run.WriteLog("(!) DDE: \"" + service + "\" did not accept the command", LogLevel::Error);
+    run.WriteLog("(!) DDE: \"" + service + "\" did not accept the command", kLogFailure);
     return StepResult::Failed;
 }
 
@@ -71,7 +74,7 @@ StepResult osStep(ZKTaskInterpreter& run, std::string operation) {
     std::string why = "session control is not available";
     auto machine = [&](bool (SessionControl::*action)(std::string&)) {
         if (!session || !(session->*action)(why))
-            run.WriteLog("(!) OS: \"" + operation + "\" failed: " + why, LogLevel::Error);
+            run.WriteLog("(!) OS: \"" + operation + "\" failed: " + why, kLogFailure);
         return StepResult::Succeeded;
     };
     if (operation == "Reboot Computer")
@@ -81,19 +84,20 @@ StepResult osStep(ZKTaskInterpreter& run, std::string operation) {
     if (operation == "Logout")
         return machine(&SessionControl::logout);
     if (operation == "Shutdown Zentrik") {
-        MacroSender* macros = run.Services.macros;
-        if (!macros || !macros->windowExists("TfrmMain", "Zentrik Task Service")) {
-            run.WriteLog("(!) OS: the launcher is not running", LogLevel::Error);
+        MacroClient* macros = run.Services.macros;
+        WindowFinder* windows = run.Services.windows;
+        if (!macros || !windows || !windows->windowExists("TfrmMain", "Zentrik Task Service")) {
+            run.WriteLog("(!) OS: the launcher is not running", kLogFailure);
             return StepResult::Failed;
         }
-        macros->execute("Zentrik", "System", "KILLZENTRIK", true);
+        macros->executeMacro("Zentrik", "System", "KILLZENTRIK");
         return StepResult::Succeeded;
     }
     if (operation.starts_with("Login,")) {
         const Login login = readLogin(operation);
         if (session && session->checkLogin(login.user, login.password, login.domain, why))
             return StepResult::Succeeded;
-        run.WriteLog("(!) OS: the login of \"" + login.user + "\" failed: " + why, LogLevel::Error);
+        run.WriteLog("(!) OS: the login of \"" + login.user + "\" failed: " + why, kLogFailure);
         return StepResult::Failed;
     }
     return StepResult::Succeeded; // not an operation: nothing to do

@@ -1,8 +1,11 @@
 #include "interpreter/ZKTaskInterpreter.h"
 
+#include "common/SecretMasking.h"
 #include "interpreter/StepHandlers.h"
 #include "interpreter/ThreadRegistry.h"
+#include "platform/CommandChannel.h"
 #include "platform/MainThreadInvoker.h"
+#include "platform/WindowFinder.h"
 #include "taskmodel/Clock.h"
 #include "taskmodel/StepLine.h"
 #include "taskmodel/ZKTaskList.h"
@@ -42,20 +45,22 @@ void ZKTaskInterpreter::WriteLog(const std::string& text, int level) {
 }
 
 void ZKTaskInterpreter::PostStatus(const std::string& text) {
-    const DateTime now = SystemClock().now();
-    StatusText = "(" + formatShortDate(now) + " " + formatLongTime(now) + ") " + text;
+    StatusText = "(" + formatStandardDateTime(SystemClock().now()) + ") " + MaskSecrets(text);
     notifyAdministration("MESSAGE: " + StatusText, false);
 }
 
 // Notices go to the administration program only while its window exists;
 // the conversation itself runs on the main thread.
 void ZKTaskInterpreter::notifyAdministration(const std::string& macro, bool wait) {
-    MacroSender* macros = Services.macros;
-    if (!macros)
+    MacroClient* macros = Services.macros;
+    WindowFinder* windows = Services.windows;
+    if (!macros || !windows)
         return;
-    auto send = [macros, macro, wait] {
-        if (macros->windowExists(kSettingsClass, kSettingsCaption))
-            macros->execute("Settings", "System", macro, wait);
+    auto send = [macros, windows, macro, wait] {
+        MacroOptions options;
+        options.wait = wait;
+        if (windows->windowExists(kSettingsClass, kSettingsCaption))
+            macros->executeMacro("Settings", "System", macro, options);
     };
     if (!Services.mainThread)
         send();
@@ -68,14 +73,14 @@ void ZKTaskInterpreter::notifyAdministration(const std::string& macro, bool wait
 StepResult ZKTaskInterpreter::DispatchStep(const std::string& keyword, const std::string& line) {
     const StepHandler handler = findStepHandler(keyword);
     if (!handler) {
-        WriteLog("(!) Unknown command: " + keyword, LogLevel::Error);
+        WriteLog("(!) Unknown command: " + keyword, kLogFailure);
         return StepResult::Failed;
     }
     return handler(*this, ExtractParameters(line, keyword));
 }
 
 void ZKTaskInterpreter::RunSteps() {
-    WriteLog("Task Started", LogLevel::TaskStartEnd);
+    WriteLog("Task Started", kLogTaskStartEnd);
     WorkingCopy = std::make_unique<ZKTask>();
     AssignTask(*ThisTask, *WorkingCopy);
     PostStatus("Task started: " + ThisTask->TaskName);
@@ -95,20 +100,20 @@ void ZKTaskInterpreter::RunSteps() {
         } else if (IsRemark(line)) {
             PostStatus(line + " : " + taskName_);
         } else {
-            WriteLog(line, LogLevel::StepDetail);
+            WriteLog(line, kLogStepDetail);
             const std::string keyword = ExtractKeyword(line);
             result = DispatchStep(keyword, line);
             switch (result) {
             case StepResult::Succeeded:
-                WriteLog("Step Okay", LogLevel::StepDetail);
+                WriteLog("Step Okay", kLogStepDetail);
                 break;
             case StepResult::Failed:
-                WriteLog("Step Failed.", LogLevel::StepDetail);
-                WriteLog("(!) " + keyword + " command failed!", LogLevel::Error);
+                WriteLog("Step Failed.", kLogStepDetail);
+                WriteLog("(!) " + keyword + " command failed!", kLogFailure);
                 break;
             case StepResult::StopTask:
-                WriteLog("Step Okay.", LogLevel::StepDetail);
-                WriteLog("Step request task to stop.", LogLevel::LauncherEvent);
+                WriteLog("Step Okay.", kLogStepDetail);
+                WriteLog("Step request task to stop.", kLogLauncherEvent);
                 break;
             }
         }
@@ -119,7 +124,7 @@ void ZKTaskInterpreter::RunSteps() {
     if (Services.runningMarks)
         Services.runningMarks->UnmarkTaskRunning(taskName_);
     notifyAdministration("TASKEND: " + taskName_, true);
-    WriteLog("Task \"" + taskName_ + "\" Ended.", LogLevel::TaskStartEnd);
+    WriteLog("Task \"" + taskName_ + "\" Ended.", kLogTaskStartEnd);
     switch (result) {
     case StepResult::Succeeded:
         PostStatus("Task ended: " + taskName_);
@@ -141,14 +146,14 @@ void ZKTaskInterpreter::RunSteps() {
 void ZKTaskInterpreter::startFollowOnTask() {
     ZKTaskList* owner = ThisTask->Owner;
     if (!owner) {
-        WriteLog("(!) Couldn't locate parent TaskList!", LogLevel::Error);
+        WriteLog("(!) Couldn't locate parent TaskList!", kLogFailure);
         return;
     }
     ChainTask = owner->taskNamed(ChainName);
     if (!ChainTask) {
         WriteLog("(!) Couldn't start task \"" + ChainName + "\" referenced in task \"" + taskName_ +
                      "\". Task not found.",
-                 LogLevel::Error);
+                 kLogFailure);
         return;
     }
     // The run is over, so the launch is queued rather than waited for.

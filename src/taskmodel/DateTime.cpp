@@ -145,6 +145,8 @@ std::string formatLongTime(DateTime value) {
     return buffer;
 }
 
+std::string formatStandardDateTime(DateTime value) { return formatShortDate(value) + " " + formatLongTime(value); }
+
 std::optional<DateTime> parseTaskFileDateTime(std::string_view text, DateTimeParseError* error) {
     auto fail = [&](std::string expected) -> std::optional<DateTime> {
         if (error)

@@ -57,5 +57,7 @@ std::optional<DateTime> parseTaskFileDateTime(std::string_view text,
 std::string formatShortDate(DateTime value);
 // The long time the programs show and log: "h:mm:ss AM".
 std::string formatLongTime(DateTime value);
+// Log lines and status messages: "06/09/1998 3:05:07 PM".
+std::string formatStandardDateTime(DateTime value);
 
 } // namespace zk

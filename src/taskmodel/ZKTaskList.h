@@ -15,6 +15,8 @@
 
 namespace zk {
 
+class TaskFileLock;
+
 class ZKTaskList {
 public:
     explicit ZKTaskList(const Clock& clock = defaultClock());
@@ -51,6 +53,17 @@ public:
     // as it is; a missing file is created as an empty task file.
     TaskFileLoad LoadFromFile();
 
+    // The lock that guards changes to the task file; the program sets it.
+    // Without one, LockTaskFile fails.
+    TaskFileLock* FileLock = nullptr;
+    // Takes the task-file lock (9 tries, 100 ms apart), then empties the list
+    // and reloads it from FileName. The first use of the lock takes it without
+    // a reload. False when the lock stays busy or the file cannot be reloaded
+    // (the list is then left as it was and the lock is not held).
+    bool LockTaskFile();
+    // Frees the task-file lock.
+    void UnlockTaskFile();
+
     // True when path names a readable file whose first line begins with the
     // task file's magic "__ZKTLST__".
     static bool IsTaskFile(const std::string& path);
@@ -59,6 +72,7 @@ public:
 
 private:
     void appendLocked(TaskPtr task);
+    bool reloadUnderLock();
 
     const Clock& clock_;
     mutable std::mutex mutex_;

@@ -26,5 +26,12 @@ std::span<const Command> commands();
 int runCheck(Args args, std::ostream& out, std::ostream& err);
 int runList(Args args, std::ostream& out, std::ostream& err);
 int runNext(Args args, std::ostream& out, std::ostream& err);
+int runExec(Args args, std::ostream& out, std::ostream& err);
+int runReg(Args args, std::ostream& out, std::ostream& err);
+int runLaunch(Args args, std::ostream& out, std::ostream& err);
+int runKill(Args args, std::ostream& out, std::ostream& err);
+int runPlay(Args args, std::ostream& out, std::ostream& err);
+int runProcessing(Args args, std::ostream& out, std::ostream& err);
+int runMacro(Args args, std::ostream& out, std::ostream& err);
 
 } // namespace zk::tools

@@ -48,7 +48,7 @@ TEST_F(FileHandlersTest, CopyPatternsIntoANewFolderAndOverwrite) {
     EXPECT_EQ(read("tree/b.txt"), "B");
 
     EXPECT_FALSE(step("COPY: " + q("src/*.none") + "," + q("dst")));
-    EXPECT_TRUE(log.Has("(!) COPY: nothing matches", LogLevel::Error));
+    EXPECT_TRUE(log.Has("(!) COPY: nothing matches", kLogFailure));
     EXPECT_FALSE(step("COPY: " + q("missing.txt") + "," + q("dst")));
 }
 
@@ -109,7 +109,7 @@ TEST_F(FileHandlersTest, CdChangesTheFolderAndAlwaysSucceeds) {
     EXPECT_TRUE(step("COPY: \"file\",\"copy\""));
     EXPECT_EQ(read("here/copy"), "f");
     EXPECT_TRUE(step("CD: " + q("nowhere")));
-    EXPECT_TRUE(log.Has("(!) CD:", LogLevel::Error));
+    EXPECT_TRUE(log.Has("(!) CD:", kLogFailure));
     fs::current_path(before);
 }
 

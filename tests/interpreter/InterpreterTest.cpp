@@ -34,7 +34,7 @@ TEST_P(ControlFlowTest, RunsTheStepsInOrder) {
     ASSERT_FALSE(sent.empty());
     EXPECT_NE(sent.back().find(std::string(c.ending) + "Flow"), std::string::npos) << sent.back();
     if (*c.logged) {
-        EXPECT_TRUE(log.Has(c.logged, LogLevel::Error)) << c.logged;
+        EXPECT_TRUE(log.Has(c.logged, kLogFailure)) << c.logged;
     }
     EXPECT_EQ(log.Count("Flow::Task Started"), 1);
     EXPECT_EQ(log.Count("Flow::Task \"Flow\" Ended."), 1);
@@ -132,6 +132,7 @@ void runOnItsOwnThread(EventLoopInvoker& loop, ZKTaskInterpreter& run) {
     });
     loop.runUntil([&] { return done.load(); }, std::chrono::seconds(10));
     thread.join();
+    loop.drain(); // a follow-on launch queued at the end of the run
 }
 
 TEST_F(InterpreterTest, FollowOnTaskStartsAfterTheRun) {
@@ -150,7 +151,7 @@ TEST_F(InterpreterTest, FollowOnTaskStartsAfterTheRun) {
     runOnItsOwnThread(loop, *run);
     EXPECT_TRUE(log.Has(
         "First::(!) Couldn't start task \"Missing\" referenced in task \"First\". Task not found.",
-        LogLevel::Error));
+        kLogFailure));
 
     // The unsaved task that "PLAYSTEPS: " runs belongs to no list.
     auto unsaved = std::make_shared<ZKTask>();
@@ -159,7 +160,7 @@ TEST_F(InterpreterTest, FollowOnTaskStartsAfterTheRun) {
     run->ChainPending = true;
     run->ChainName = "Next";
     runOnItsOwnThread(loop, *run);
-    EXPECT_TRUE(log.Has("Task Interpreter::(!) Couldn't locate parent TaskList!", LogLevel::Error));
+    EXPECT_TRUE(log.Has("Task Interpreter::(!) Couldn't locate parent TaskList!", kLogFailure));
 }
 
 TEST_F(InterpreterTest, RunningTaskOutlivesAReloadOfItsList) {

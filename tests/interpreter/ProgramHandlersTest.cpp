@@ -50,13 +50,13 @@ TEST_F(ProgramHandlersTest, StartFailuresAreLoggedButTheStepSucceeds) {
     macros.windows = {"TfrmSettings|Zentrik4 Settings"};
     run("START: \"" + path("no-such-program") + "\",\"\",0,\"\"");
     EXPECT_TRUE(log.Has("(!) START: \"" + path("no-such-program") + "\" could not be started",
-                        LogLevel::Error));
+                        kLogFailure));
     EXPECT_NE(macros.Sent().back().find("Task ended: Programs"), std::string::npos);
 
     run("START: \"touch\",\"" + path("never") +
         "\",7,\"\""); // no such window state: nothing starts
     run("START: \"touch\",\"x\",max,\"\"");
-    EXPECT_TRUE(log.Has("(!) START: expected the window state", LogLevel::Error));
+    EXPECT_TRUE(log.Has("(!) START: expected the window state", kLogFailure));
     EXPECT_FALSE(fs::exists(path("never")));
 }
 

@@ -5,6 +5,8 @@
 
 #include "interpreter/EventLoopInvoker.h"
 #include "interpreter/ThreadRegistry.h"
+#include "platform/CommandChannel.h"
+#include "platform/WindowFinder.h"
 #include "platform/linux/files/FreedesktopTrash.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
 #include "taskmodel/ZKTaskList.h"
@@ -19,9 +21,10 @@ namespace zk::testing {
 
 class RecordingLog final : public EventLog {
 public:
-    void LogEvent(const std::string& text, int level) override {
+    bool LogEvent(const std::string& text, std::int32_t level) override {
         std::lock_guard lock(mutex_);
         lines_.push_back({text, level});
+        return true;
     }
     std::vector<std::pair<std::string, int>> Lines() const {
         std::lock_guard lock(mutex_);
@@ -44,13 +47,13 @@ private:
     std::vector<std::pair<std::string, int>> lines_;
 };
 
-// The other programs as seen through the command channel.
-class RecordingMacros final : public MacroSender {
+// The other programs as seen through the command channel and their windows.
+class RecordingMacros final : public MacroClient, public WindowFinder {
 public:
-    bool execute(const std::string& service, const std::string& topic, const std::string& macro,
-                 bool wait) override {
+    bool executeMacro(const std::string& service, const std::string& topic, const std::string& macro,
+                      const MacroOptions& options) override {
         std::lock_guard lock(mutex_);
-        sent_.push_back(service + "|" + topic + "|" + macro + (wait ? "|wait" : ""));
+        sent_.push_back(service + "|" + topic + "|" + macro + (options.wait ? "|wait" : ""));
         return accept;
     }
     bool windowExists(const std::string& windowClass, const std::string& caption) override {
@@ -74,7 +77,10 @@ private:
 class RecordingMarks final : public RunningMarks {
 public:
     void MarkTaskRunning(const std::string& name) override { add("+" + name); }
-    void UnmarkTaskRunning(const std::string& name) override { add("-" + name); }
+    bool UnmarkTaskRunning(const std::string& name) override {
+        add("-" + name);
+        return true;
+    }
     std::vector<std::string> Events() const {
         std::lock_guard lock(mutex_);
         return events_;
@@ -101,6 +107,7 @@ protected:
         services.log = &log;
         services.runningMarks = &marks;
         services.macros = &macros;
+        services.windows = &macros;
         services.mainThread = &loop;
         services.threads = &registry;
         services.processes = &processes;

@@ -45,7 +45,7 @@ TEST_F(SystemHandlersTest, PauseReadsItsUnit) {
     EXPECT_EQ(run("PAUSE: soon seconds"), "Task FAILED: System");
     EXPECT_TRUE(
         log.Has("(!) PAUSE: expected the length of the pause as a whole number, got \"soon\"",
-                LogLevel::Error));
+                kLogFailure));
 }
 
 TEST_F(SystemHandlersTest, DdeWaitsForTheMacroToBeAccepted) {

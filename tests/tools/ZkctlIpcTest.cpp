@@ -1,0 +1,187 @@
+// zkctl's registry and launcher commands, run as the real program against a
+// registry store in a temporary folder and a bus of the test's own (so that
+// the launcher's fixed service name meets no other test).
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct ProgramRun {
+    int exitCode;
+    std::string output;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ProgramRun zkctl(const std::vector<std::string>& args) {
+    std::string command = quote(ZK_BIN_DIR "/zkctl");
+    for (const std::string& arg : args)
+        command += " " + quote(arg);
+    command += " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::vector<std::string> readMacros(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> macros;
+    std::size_t length;
+    while (in >> length) {
+        in.get();
+        std::string macro(length, '\0');
+        in.read(macro.data(), static_cast<std::streamsize>(length));
+        macros.push_back(macro);
+    }
+    return macros;
+}
+
+// A scratch folder for the store and a private session bus, both set in the
+// environment that zkctl inherits.
+class ZkctlIpc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zkctl-ipc-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        bus_ = fork();
+        if (bus_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            std::string address = "--address=unix:path=" + folder_ + "/bus";
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+                   "--print-address=1", address.c_str(), nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string address;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            address += c;
+        close(out[0]);
+        ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+    void TearDown() override {
+        if (server_ > 0) {
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+        }
+        kill(bus_, SIGTERM);
+        waitpid(bus_, nullptr, 0);
+        fs::remove_all(folder_);
+    }
+
+    // The test server serving the launcher's service on this bus.
+    void startLauncherDouble() {
+        setenv("ZK_TEST_SERVICE", "Zentrik", 1);
+        setenv("ZK_TEST_OUTPUT", (folder_ + "/macros").c_str(), 1);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        server_ = fork();
+        if (server_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            execl(ZK_MACRO_SERVER_HELPER, ZK_MACRO_SERVER_HELPER, nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        char ready[6] = {};
+        ASSERT_EQ(read(out[0], ready, 5), 5);
+        close(out[0]);
+    }
+    std::vector<std::string> macros() { return readMacros(folder_ + "/macros"); }
+
+    std::string folder_;
+    pid_t bus_ = 0, server_ = 0;
+};
+
+TEST_F(ZkctlIpc, RegSetsQueriesAndDeletes) {
+    EXPECT_EQ(zkctl({"reg", "query", "HKCU\\Software\\Pellor"}).exitCode, 1);
+    EXPECT_EQ(zkctl({"reg", "set", "HKEY_CURRENT_USER\\Software\\Pellor\\Zentrik", "ScanTime",
+                     "dword", "-5"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(
+        zkctl({"reg", "set", "HKCU\\Software\\Pellor\\Zentrik", "TaskFile", "sz", "/a b/T.ZKD"})
+            .exitCode,
+        0);
+    EXPECT_EQ(
+        zkctl({"reg", "set", "HKCU\\Software\\Pellor\\Zentrik\\IPC", "FileLocked", "dword", "0"})
+            .exitCode,
+        0);
+    ProgramRun run = zkctl({"reg", "query", "hkcu\\software\\pellor\\zentrik"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "HKEY_CURRENT_USER\\software\\pellor\\zentrik\n"
+                          "    ScanTime    REG_DWORD    -5\n"
+                          "    TaskFile    REG_SZ    /a b/T.ZKD\n"
+                          "HKEY_CURRENT_USER\\software\\pellor\\zentrik\\IPC\n");
+    EXPECT_TRUE(fs::exists(folder_ + "/Pellor/registry.sqlite"));
+
+    EXPECT_EQ(zkctl({"reg", "set", "HKCU\\X", "n", "dword", "12x"}).exitCode, 2);
+    EXPECT_EQ(zkctl({"reg", "set", "HKCU\\X", "n", "dword", "2147483648"}).exitCode, 2);
+    EXPECT_EQ(zkctl({"reg", "set", "HKCU\\X", "n", "binary", "1"}).exitCode, 2);
+    EXPECT_EQ(zkctl({"reg", "delete", "HKCU\\Software\\Pellor\\Zentrik", "TaskFile"}).exitCode, 0);
+    EXPECT_EQ(zkctl({"reg", "delete", "HKCU\\Software\\Pellor\\Zentrik", "TaskFile"}).exitCode, 1);
+    EXPECT_EQ(zkctl({"reg", "delete", "HKCU\\Software\\Pellor"}).exitCode, 0);
+    EXPECT_EQ(zkctl({"reg", "query", "HKCU\\Software\\Pellor\\Zentrik\\IPC"}).exitCode, 1);
+    EXPECT_EQ(zkctl({"reg", "query", "HKCU\\Software"}).output, "HKEY_CURRENT_USER\\Software\n");
+    EXPECT_EQ(zkctl({"reg"}).exitCode, 2);
+}
+
+TEST_F(ZkctlIpc, LauncherCommandsSendTheirMacros) {
+    startLauncherDouble();
+    const std::vector<std::vector<std::string>> commands = {
+        {"launch", "Back up"},
+        {"kill", "Back up"},
+        {"play", "MESSAGE: \"hi\",0", "PAUSE: 1 seconds"},
+        {"processing", "off"},
+        {"processing", "on"},
+        {"macro", "Zentrik", "System", "UPDATE"},
+        {"macro", "Zentrik", "System", "QUIT"},
+    };
+    for (const auto& command : commands) {
+        ProgramRun run = zkctl(command);
+        EXPECT_EQ(run.exitCode, 0) << command[0] << ": " << run.output;
+    }
+    EXPECT_EQ(macros(),
+              (std::vector<std::string>{"LAUNCH: Back up", "KILL: Back up",
+                                        "PLAYSTEPS: MESSAGE: \"hi\",0\r\nPAUSE: 1 seconds\r\n",
+                                        "STOPPROCESSING", "STARTPROCESSING", "UPDATE", "QUIT"}));
+}
+
+TEST_F(ZkctlIpc, WithoutALauncherTheCommandsFail) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"kill", "x"},
+                                                    {"processing", "on"},
+                                                    {"macro", "Nobody", "System", "x"}}) {
+        ProgramRun run = zkctl(command);
+        EXPECT_EQ(run.exitCode, 1) << command[0];
+        EXPECT_NE(run.output.find("no server"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(zkctl({"processing", "maybe"}).exitCode, 2);
+    EXPECT_EQ(zkctl({"play"}).exitCode, 2);
+    EXPECT_EQ(zkctl({"play", "a\r\nb"}).exitCode, 2);
+}
+
+} // namespace
