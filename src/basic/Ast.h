@@ -72,7 +72,8 @@ struct VarDecl {
     bool isArray = false;
     std::vector<Dimension> dims; // empty with isArray: dynamic array
     TypeRef type;
-    ExprPtr init; // Const value
+    ExprPtr init;   // Const value
+    ExprPtr target; // ReDim of a record field: the field (a Member expression)
 };
 
 enum class StmtKind : uint8_t {
@@ -122,6 +123,7 @@ struct Stmt {
     std::vector<PrintItem> items;
     std::vector<ExprPtr> exprs;      // Erase targets
     std::string loopVar;             // Next var name, checked against the For
+    SourcePos endPos;                // the Next, Loop or Wend that closes a loop
 
     Stmt(StmtKind k, SourcePos p) : kind(k), pos(p) {}
 };

@@ -871,7 +871,7 @@ private:
             size_t prep = emit(Op::FORPREP_L, v.slot, limit, step, 0);
             size_t body = here();
             compileBlock(s.body);
-            markStatement(nextPos(s));
+            markStatement(s.endPos);
             emit(Op::FORLOOP_L, v.slot, limit, step, int32_t(body));
             patch(prep + 4, here());
         } else {
@@ -891,7 +891,7 @@ private:
             emit(Op::FOR_CHECK);
             size_t exit = jumpPlaceholder(Op::JMP_FALSE);
             compileBlock(s.body);
-            markStatement(nextPos(s));
+            markStatement(s.endPos);
             loadVar(v);
             emit(Op::LOAD_LOCAL, step);
             emit(Op::ADD);
@@ -904,14 +904,6 @@ private:
         for (size_t e : loops_.back().exits)
             patch(e, here());
         loops_.pop_back();
-    }
-
-    SourcePos nextPos(const Stmt& s) {
-        // The parser stores the line of the Next in the label field.
-        SourcePos p = s.pos;
-        if (!s.label.empty())
-            p = SourcePos{std::stoi(s.label), 1};
-        return p;
     }
 
     void compileForEach(Stmt& s) {
@@ -929,7 +921,7 @@ private:
         convertTo(TypeDesc{}, v.type);
         storeVar(v);
         compileBlock(s.body);
-        markStatement(nextPos(s));
+        markStatement(s.endPos);
         emit(Op::JMP, int32_t(top));
         patch(prep + 2, here());
         patch(next + 2, here());
@@ -947,7 +939,7 @@ private:
             exit = jumpPlaceholder(s.until ? Op::JMP_TRUE : Op::JMP_FALSE);
         }
         compileBlock(s.body);
-        markStatement(s.expr && !s.flag ? s.expr->pos : s.pos);
+        markStatement(s.endPos);
         if (!s.flag && s.expr) {
             compileCondition(*s.expr);
             emit(s.until ? Op::JMP_FALSE : Op::JMP_TRUE, int32_t(top));
@@ -966,7 +958,7 @@ private:
         compileCondition(*s.expr);
         size_t exit = jumpPlaceholder(Op::JMP_FALSE);
         compileBlock(s.body);
-        markStatement(s.pos);
+        markStatement(s.endPos);
         emit(Op::JMP, int32_t(top));
         patch(exit, here());
     }
@@ -1005,6 +997,10 @@ private:
     void compileReDim(Stmt& s) {
         for (VarDecl& d : s.decls) {
             pos_ = d.pos;
+            if (d.target) {
+                compileReDimField(d, s.flag);
+                continue;
+            }
             Expr name(ExprKind::Name, d.pos);
             name.name = d.name;
             name.text = d.text;
@@ -1039,6 +1035,30 @@ private:
             adjust(-2 * int(d.dims.size()));
             storeVar(v);
         }
+    }
+
+    void compileReDimField(VarDecl& d, bool preserve) {
+        TypeDesc bt = compileMemberBase(*d.target);
+        if (bt.base != VType::Record || bt.isArray)
+            fail(d.pos, "Expected: array");
+        int f = fieldIndex(bt.record, d.target->name);
+        if (f < 0)
+            fail(d.target->pos, "Method or data member not found");
+        TypeDesc ft = fieldType(bt.record, f);
+        if (!ft.isArray && !ft.isVariant())
+            fail(d.pos, "Expected: array");
+        emit(Op::DUP);
+        emit(Op::FIELD_GET, f);
+        for (Dimension& dim : d.dims) {
+            if (dim.lower)
+                convertTo(compileExpr(*dim.lower), scalar(VType::Long));
+            else
+                emit(Op::PUSH_LONG, mod().optionBase);
+            convertTo(compileExpr(*dim.upper), scalar(VType::Long));
+        }
+        emit(Op::REDIM, int32_t(d.dims.size()), int32_t(ft.base), ft.record, preserve);
+        adjust(-2 * int(d.dims.size()));
+        emit(Op::FIELD_SET, f);
     }
 
     void compileErase(Stmt& s) {
@@ -1419,11 +1439,8 @@ private:
                 fail(a.expr->pos, "Named arguments are not supported here");
             if (a.expr->kind == ExprKind::MissingArg)
                 pushValue(Value::missing());
-            else {
-                TypeDesc t = compileExpr(*a.expr);
-                if (t.base == VType::Record && !t.isArray)
-                    fail(a.expr->pos, "Type mismatch");
-            }
+            else
+                compileExpr(*a.expr);
         }
         return int(args.size());
     }
@@ -1479,6 +1496,13 @@ private:
         Expr& callee = *e.base;
         if (callee.kind == ExprKind::Member)
             return compileMember(callee, &e.args);
+        if (callee.kind == ExprKind::Call || callee.kind == ExprKind::Paren) {
+            // f(1)(2) or v(0)(1): index the value the first part gives.
+            TypeDesc t = compileExpr(callee);
+            if (!t.isArray && !t.isVariant())
+                fail(e.pos, "Expected: array");
+            return compileIndexArgs(e.args, t, e.pos);
+        }
         if (callee.kind != ExprKind::Name)
             fail(e.pos, "Expected: procedure or array");
         // Arrays and Variants holding arrays are indexed.

@@ -445,7 +445,41 @@ private:
             auto s = make(StmtKind::ReDim);
             s->flag = acceptWord("preserve");
             do {
-                VarDecl d = parseVarDecl(true);
+                VarDecl d;
+                if (ahead(1).kind == Tok::Dot || at(Tok::Dot)) {
+                    // ReDim rec.Field(bounds)
+                    d.pos = cur().pos;
+                    ExprPtr target = parsePrimary();
+                    while (accept(Tok::Dot)) {
+                        const Token& m = expectIdent("identifier");
+                        auto mem = std::make_unique<Expr>(ExprKind::Member, m.pos);
+                        mem->name = m.lower;
+                        mem->text = m.text;
+                        mem->base = std::move(target);
+                        target = std::move(mem);
+                    }
+                    if (target->kind != ExprKind::Member || !at(Tok::LParen))
+                        fail("Expected: (");
+                    d.name = target->name;
+                    d.text = target->text;
+                    d.target = std::move(target);
+                    next();
+                    d.isArray = true;
+                    do {
+                        Dimension dim;
+                        ExprPtr first = parseExpr();
+                        if (acceptWord("to")) {
+                            dim.lower = std::move(first);
+                            dim.upper = parseExpr();
+                        } else {
+                            dim.upper = std::move(first);
+                        }
+                        d.dims.push_back(std::move(dim));
+                    } while (accept(Tok::Comma));
+                    expect(Tok::RParen, ")");
+                } else {
+                    d = parseVarDecl(true);
+                }
                 if (!d.isArray || d.dims.empty())
                     failAt(d.pos, "Expected: (");
                 s->decls.push_back(std::move(d));
@@ -479,6 +513,7 @@ private:
             }
             endOfStatement();
             s->body = parseBlock({"loop"});
+            s->endPos = cur().pos;
             expectWord("loop", "Loop");
             if (atWord("while") || atWord("until")) {
                 if (s->flag)
@@ -495,6 +530,7 @@ private:
             s->expr = parseExpr();
             endOfStatement();
             s->body = parseBlock({"wend"});
+            s->endPos = cur().pos;
             expectWord("wend", "Wend");
             out.push_back(std::move(s));
             return;
@@ -846,7 +882,7 @@ private:
         }
         if (!s.loopVar.empty() && s.target->kind == ExprKind::Name && s.loopVar != s.target->name)
             failAt(nextPos, "Invalid Next control variable reference");
-        s.label = std::to_string(nextPos.line);
+        s.endPos = nextPos;
         out.push_back(std::make_unique<Stmt>(std::move(s)));
     }
 

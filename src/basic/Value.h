@@ -51,7 +51,7 @@ inline void release(HeapObj* h) {
 struct Value {
     VType t = VType::Empty;
     uint8_t aux = 0;   // RefSlot/RefElem: declared type of the target (VType), or Empty for Variant
-    uint16_t pad = 0;
+    uint16_t pad = 0;  // RefElem: 0 array element, 1 record field
     uint32_t extra = 0; // RefElem: index of the element or field
     union {
         int32_t i;
@@ -63,11 +63,11 @@ struct Value {
     };
 
     Value() : i(0) {}
-    Value(const Value& o) : t(o.t), aux(o.aux), pad(0), extra(o.extra), c(o.c) {
+    Value(const Value& o) : t(o.t), aux(o.aux), pad(o.pad), extra(o.extra), c(o.c) {
         if (isHeapType(t))
             retain(h);
     }
-    Value(Value&& o) noexcept : t(o.t), aux(o.aux), pad(0), extra(o.extra), c(o.c) {
+    Value(Value&& o) noexcept : t(o.t), aux(o.aux), pad(o.pad), extra(o.extra), c(o.c) {
         o.t = VType::Empty;
     }
     Value& operator=(const Value& o) {
@@ -77,6 +77,7 @@ struct Value {
             release(h);
         t = o.t;
         aux = o.aux;
+        pad = o.pad;
         extra = o.extra;
         c = o.c;
         return *this;
@@ -87,6 +88,7 @@ struct Value {
                 release(h);
             t = o.t;
             aux = o.aux;
+            pad = o.pad;
             extra = o.extra;
             c = o.c;
             o.t = VType::Empty;

@@ -789,8 +789,7 @@ template <bool Trace> void BasicVm::execute() {
                     if (!coll.h)
                         raise(err::ObjectNotSet);
                     std::vector<Value> items = static_cast<BasicObject*>(coll.h)->enumerate(*this);
-                    REFRESH();
-                    opStart = ip - 1;
+                    fr = &frames_.back();
                     Value arr = newArray({Bound{0, int32_t(items.size()) - 1}}, VType::Empty, -1,
                                          false, program_);
                     if (!items.empty())
