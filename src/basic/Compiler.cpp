@@ -125,6 +125,12 @@ private:
     // ---- emission ----
 
     size_t here() const { return fn_->code.size(); }
+    // The current offset as a jump target: instructions before it can no longer be fused
+    // with those after it.
+    size_t target() {
+        recent_.clear();
+        return here();
+    }
     void word(int32_t w) {
         fn_->code.push_back(w);
         fn_->positions.push_back(pos_);
@@ -134,29 +140,121 @@ private:
         if (depth_ > maxDepth_)
             maxDepth_ = depth_;
     }
-    size_t emit(Op op) {
+    size_t emit(Op op) { return emitOp(op, {}); }
+    size_t emit(Op op, int32_t a) { return emitOp(op, {a}); }
+    size_t emit(Op op, int32_t a, int32_t b) { return emitOp(op, {a, b}); }
+    size_t emit(Op op, int32_t a, int32_t b, int32_t c, int32_t d) {
+        return emitOp(op, {a, b, c, d});
+    }
+
+    struct Emitted {
+        size_t at;
+        Op op;
+    };
+    std::vector<Emitted> recent_; // instructions since the last jump target
+
+    size_t emitOp(Op op, std::initializer_list<int32_t> operands) {
+        if (size_t at; fuse(op, operands, at))
+            return at;
         size_t at = here();
         word(int32_t(op));
+        for (int32_t w : operands)
+            word(w);
         int eff = opInfo(op).stackEffect;
         if (eff != VAR)
             adjust(eff);
+        recent_.push_back({at, op});
         return at;
     }
-    size_t emit(Op op, int32_t a) {
-        size_t at = emit(op);
-        word(a);
-        return at;
+
+    // The i-th instruction back (1: the last one), or null.
+    const Emitted* back(size_t i) const {
+        return recent_.size() >= i ? &recent_[recent_.size() - i] : nullptr;
     }
-    size_t emit(Op op, int32_t a, int32_t b) {
-        size_t at = emit(op, a);
-        word(b);
-        return at;
+    int32_t operandOf(const Emitted& e, int k) const { return fn_->code[e.at + 1 + size_t(k)]; }
+    bool isLongConst(const Emitted* e) const {
+        return e && (e->op == Op::PUSH_INT || e->op == Op::PUSH_LONG);
     }
-    size_t emit(Op op, int32_t a, int32_t b, int32_t c, int32_t d) {
-        size_t at = emit(op, a, b);
-        word(c);
-        word(d);
-        return at;
+    // Removes the last `n` instructions (their stack effect is undone by the caller's
+    // replacement, which is emitted with its own effect).
+    void dropLast(size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            const Emitted& e = recent_.back();
+            int eff = opInfo(e.op).stackEffect;
+            if (eff != VAR)
+                depth_ -= eff;
+            fn_->code.resize(e.at);
+            fn_->positions.resize(e.at);
+            recent_.pop_back();
+        }
+    }
+
+    // Superinstructions for the common shapes of typed Long code: operands that are locals
+    // or constants, and a comparison followed by a conditional jump.
+    bool fuse(Op op, std::initializer_list<int32_t> operands, size_t& at) {
+        auto replace = [&](size_t n, Op with, std::initializer_list<int32_t> ops) {
+            dropLast(n);
+            at = emitOp(with, ops);
+            return true;
+        };
+        const Emitted* b = back(1);
+        const Emitted* a = back(2);
+        switch (op) {
+        case Op::ADD_L:
+        case Op::SUB_L:
+        case Op::MUL_L:
+        case Op::MOD_L: {
+            static const Op lk[] = {Op::ADD_LK, Op::SUB_LK, Op::MUL_LK, Op::MOD_LK};
+            static const Op ll[] = {Op::ADD_LL, Op::SUB_LL, Op::MUL_LL, Op::Count};
+            static const Op k[] = {Op::ADD_K, Op::SUB_K, Op::MUL_K, Op::MOD_K};
+            int idx = op == Op::ADD_L ? 0 : op == Op::SUB_L ? 1 : op == Op::MUL_L ? 2 : 3;
+            if (isLongConst(b) && a && a->op == Op::LOAD_LOCAL)
+                return replace(2, lk[idx], {operandOf(*a, 0), operandOf(*b, 0)});
+            if (b && a && b->op == Op::LOAD_LOCAL && a->op == Op::LOAD_LOCAL && ll[idx] != Op::Count)
+                return replace(2, ll[idx], {operandOf(*a, 0), operandOf(*b, 0)});
+            if (isLongConst(b))
+                return replace(1, k[idx], {operandOf(*b, 0)});
+            return false;
+        }
+        case Op::STORE_LOCAL:
+            if (b && b->op == Op::ADD_LK && operandOf(*b, 0) == *operands.begin())
+                return replace(1, Op::ADD_TO_LK, {operandOf(*b, 0), operandOf(*b, 1)});
+            return false;
+        case Op::JMP_FALSE:
+        case Op::JMP_TRUE: {
+            if (!b || b->op < Op::LT_L || b->op > Op::NE_L)
+                return false;
+            // LT_L .. NE_L in table order.
+            static const BinOp conds[] = {BinOp::Lt, BinOp::Le, BinOp::Gt, BinOp::Ge, BinOp::Eq, BinOp::Ne};
+            BinOp cond = conds[int(b->op) - int(Op::LT_L)];
+            if (op == Op::JMP_TRUE)
+                cond = negated(cond);
+            int32_t dest = *operands.begin();
+            dropLast(1);
+            const Emitted* k = back(1);
+            const Emitted* l = back(2);
+            if (isLongConst(k) && l && l->op == Op::LOAD_LOCAL) {
+                int32_t slot = operandOf(*l, 0), value = operandOf(*k, 0);
+                dropLast(2);
+                at = emitOp(Op::JCMP_LK, {slot, value, int32_t(cond), dest});
+                return true;
+            }
+            at = emitOp(Op::JCMP_L, {int32_t(cond), dest});
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    static BinOp negated(BinOp c) {
+        switch (c) {
+        case BinOp::Lt: return BinOp::Ge;
+        case BinOp::Le: return BinOp::Gt;
+        case BinOp::Gt: return BinOp::Le;
+        case BinOp::Ge: return BinOp::Lt;
+        case BinOp::Eq: return BinOp::Ne;
+        default: return BinOp::Eq;
+        }
     }
     void patch(size_t operandAt, size_t target) { fn_->code[operandAt] = int32_t(target); }
     int constant(const Value& v) {
@@ -190,8 +288,24 @@ private:
                 emit(Op::CHECK_OBJECT);
             return;
         }
-        if (!(from == to))
-            emit(Op::CONV, int32_t(to.base));
+        if (from == to)
+            return;
+        // A constant just pushed is converted here rather than at run time.
+        const Emitted* b = back(1);
+        if (b && (b->op == Op::PUSH_INT || b->op == Op::PUSH_LONG || b->op == Op::PUSH_CONST)) {
+            Value v = b->op == Op::PUSH_CONST ? prog_.constants[size_t(operandOf(*b, 0))]
+                      : b->op == Op::PUSH_INT ? Value::integer(operandOf(*b, 0))
+                                              : Value::lng(operandOf(*b, 0));
+            try {
+                Value c = basic::convertTo(v, to.base);
+                dropLast(1);
+                pushValue(c);
+                return;
+            } catch (const RuntimeError&) {
+                // Raised at run time, at this statement.
+            }
+        }
+        emit(Op::CONV, int32_t(to.base));
     }
 
     // ---- types ----
@@ -654,8 +768,7 @@ private:
 
     void markStatement(SourcePos p) {
         pos_ = p;
-        fn_->statements.push_back(uint32_t(here()));
-        emit(Op::STMT);
+        fn_->statements.push_back(uint32_t(target()));
     }
 
     size_t jumpPlaceholder(Op op) {
@@ -672,7 +785,7 @@ private:
         case StmtKind::Label:
             if (labels_.count(s.label))
                 fail(s.pos, "Duplicate label");
-            labels_[s.label] = here();
+            labels_[s.label] = target();
             return;
         default: break;
         }
@@ -750,11 +863,11 @@ private:
             bool last = i + 1 == s.branches.size() && s.elseBody.empty();
             if (!last)
                 ends.push_back(jumpPlaceholder(Op::JMP));
-            patch(skip, here());
+            patch(skip, target());
         }
         compileBlock(s.elseBody);
         for (size_t e : ends)
-            patch(e, here());
+            patch(e, target());
     }
 
     void compileSelect(Stmt& s) {
@@ -797,7 +910,7 @@ private:
                         pos_ = c.pos;
                         emit(Op::CMP, int32_t(BinOp::Le), text);
                         toBody.push_back(jumpPlaceholder(Op::JMP_TRUE));
-                        patch(skip, here());
+                        patch(skip, target());
                         break;
                     }
                     }
@@ -805,14 +918,14 @@ private:
                 toNext = jumpPlaceholder(Op::JMP);
             }
             for (size_t j : toBody)
-                patch(j, here());
+                patch(j, target());
             compileBlock(c.body);
             ends.push_back(jumpPlaceholder(Op::JMP));
             if (toNext)
-                patch(toNext, here());
+                patch(toNext, target());
         }
         for (size_t e : ends)
-            patch(e, here());
+            patch(e, target());
     }
 
     // The variable a For or For Each loop counts with.
@@ -869,11 +982,11 @@ private:
                 emit(Op::STORE_LOCAL, step);
             }
             size_t prep = emit(Op::FORPREP_L, v.slot, limit, step, 0);
-            size_t body = here();
+            size_t body = target();
             compileBlock(s.body);
             markStatement(s.endPos);
             emit(Op::FORLOOP_L, v.slot, limit, step, int32_t(body));
-            patch(prep + 4, here());
+            patch(prep + 4, target());
         } else {
             TypeDesc bound = t.isVariant() ? TypeDesc{} : t;
             int limit = newSlot("(for limit)", Value());
@@ -884,7 +997,7 @@ private:
                 convertTo(compileExpr(*s.step), bound);
                 emit(Op::STORE_LOCAL, step);
             }
-            size_t top = here();
+            size_t top = target();
             loadVar(v);
             emit(Op::LOAD_LOCAL, limit);
             emit(Op::LOAD_LOCAL, step);
@@ -899,10 +1012,10 @@ private:
                 emit(Op::CONV, int32_t(t.base));
             storeVar(v);
             emit(Op::JMP, int32_t(top));
-            patch(exit, here());
+            patch(exit, target());
         }
         for (size_t e : loops_.back().exits)
-            patch(e, here());
+            patch(e, target());
         loops_.pop_back();
     }
 
@@ -915,7 +1028,7 @@ private:
         newSlot("(for each position)", Value::lng(0));
         size_t prep = emit(Op::FOREACH_PREP, state, 0);
         loops_.push_back({true, {}});
-        size_t top = here();
+        size_t top = target();
         size_t next = emit(Op::FOREACH_NEXT, state, 0);
         adjust(1);
         convertTo(TypeDesc{}, v.type);
@@ -923,16 +1036,16 @@ private:
         compileBlock(s.body);
         markStatement(s.endPos);
         emit(Op::JMP, int32_t(top));
-        patch(prep + 2, here());
+        patch(prep + 2, target());
         patch(next + 2, here());
         for (size_t e : loops_.back().exits)
-            patch(e, here());
+            patch(e, target());
         loops_.pop_back();
     }
 
     void compileDo(Stmt& s) {
         loops_.push_back({false, {}});
-        size_t top = here();
+        size_t top = target();
         size_t exit = 0;
         if (s.flag && s.expr) {
             compileCondition(*s.expr);
@@ -947,20 +1060,20 @@ private:
             emit(Op::JMP, int32_t(top));
         }
         if (exit)
-            patch(exit, here());
+            patch(exit, target());
         for (size_t e : loops_.back().exits)
-            patch(e, here());
+            patch(e, target());
         loops_.pop_back();
     }
 
     void compileWhile(Stmt& s) {
-        size_t top = here();
+        size_t top = target();
         compileCondition(*s.expr);
         size_t exit = jumpPlaceholder(Op::JMP_FALSE);
         compileBlock(s.body);
         markStatement(s.endPos);
         emit(Op::JMP, int32_t(top));
-        patch(exit, here());
+        patch(exit, target());
     }
 
     void compileWith(Stmt& s) {
@@ -1323,7 +1436,9 @@ private:
             default: break;
             }
         }
-        bool dbl = isFloatMix(a, b) && arithResult(e.op, a.base, b.base) == VType::Double;
+        bool dbl = (isFloatMix(a, b) || (e.op == BinOp::Div && isFloatMix(scalar(VType::Double), a) &&
+                                         isFloatMix(scalar(VType::Double), b))) &&
+                   arithResult(e.op, a.base, b.base) == VType::Double;
         if (dbl && (e.op == BinOp::Add || e.op == BinOp::Sub || e.op == BinOp::Mul || e.op == BinOp::Div)) {
             toDoubles(a, b);
             static const Op ops[] = {Op::ADD_D, Op::SUB_D, Op::MUL_D, Op::DIV_D};
@@ -1352,10 +1467,11 @@ private:
         };
         return ok(a) && ok(b) && (a.base == VType::Double || b.base == VType::Double);
     }
+    // The Double opcodes read Integer and Long operands as they are; Single needs converting.
     void toDoubles(const TypeDesc& a, const TypeDesc& b) {
-        if (a.base != VType::Double)
+        if (a.base == VType::Single)
             emit(Op::TO_DBL2);
-        if (b.base != VType::Double)
+        if (b.base == VType::Single)
             emit(Op::CONV, int32_t(VType::Double));
     }
 
@@ -1739,6 +1855,8 @@ private:
                 return;
             }
             // Not a record: discard and pass the value.
+            while (!recent_.empty() && recent_.back().at >= mark)
+                recent_.pop_back();
             fn_->code.resize(mark);
             fn_->positions.resize(mark);
             depth_ = markDepth;

@@ -4,7 +4,9 @@
 // names and operand counts come from this list.
 //
 // Operand words follow the opcode in the code array. Slots are frame-relative locals,
-// globals index the program's global table, jumps are absolute code offsets.
+// globals index the program's global table, jumps are absolute code offsets. Conditions of
+// the JCMP ops are BinOp values (Eq .. Ge). Jumps, loops and calls count a step for the
+// host's budget and stop request; statement starts are kept in a table beside the code.
 
 #include <cstdint>
 
@@ -13,7 +15,6 @@ namespace basic {
 constexpr int VAR = 99;
 
 #define BASIC_OPCODES(X)                                                                        \
-    X(STMT, 0, 0, "statement start: budget, stop request and debugger hook")                    \
     X(PUSH_CONST, 1, 1, "push constants[a]")                                                    \
     X(PUSH_INT, 1, 1, "push Integer a")                                                         \
     X(PUSH_LONG, 1, 1, "push Long a")                                                           \
@@ -64,11 +65,25 @@ constexpr int VAR = 99;
     X(GE_L, 0, -1, "Long a >= b")                                                               \
     X(EQ_L, 0, -1, "Long a = b")                                                                \
     X(NE_L, 0, -1, "Long a <> b")                                                               \
-    X(ADD_D, 0, -1, "Double a + b")                                                             \
-    X(SUB_D, 0, -1, "Double a - b")                                                             \
-    X(MUL_D, 0, -1, "Double a * b")                                                             \
-    X(DIV_D, 0, -1, "Double a / b, Division by zero checked")                                   \
-    X(LT_D, 0, -1, "Double a < b")                                                              \
+    X(ADD_LK, 2, 1, "push Long local[a] + b")                                                   \
+    X(SUB_LK, 2, 1, "push Long local[a] - b")                                                   \
+    X(MUL_LK, 2, 1, "push Long local[a] * b")                                                   \
+    X(MOD_LK, 2, 1, "push Long local[a] Mod b")                                                 \
+    X(ADD_LL, 2, 1, "push Long local[a] + local[b]")                                            \
+    X(SUB_LL, 2, 1, "push Long local[a] - local[b]")                                            \
+    X(MUL_LL, 2, 1, "push Long local[a] * local[b]")                                            \
+    X(ADD_K, 1, 0, "Long top + a")                                                              \
+    X(SUB_K, 1, 0, "Long top - a")                                                              \
+    X(MUL_K, 1, 0, "Long top * a")                                                              \
+    X(MOD_K, 1, 0, "Long top Mod a")                                                            \
+    X(ADD_TO_LK, 2, 0, "Long local[a] += b")                                                    \
+    X(JCMP_L, 2, -2, "pop Long a, b; jump to operand 2 unless a <cond operand 1> b")            \
+    X(JCMP_LK, 4, 0, "jump to d unless Long local[a] <cond c> b")                               \
+    X(ADD_D, 0, -1, "Double a + b (operands Integer, Long or Double)")                          \
+    X(SUB_D, 0, -1, "Double a - b (operands Integer, Long or Double)")                          \
+    X(MUL_D, 0, -1, "Double a * b (operands Integer, Long or Double)")                          \
+    X(DIV_D, 0, -1, "Double a / b, Division by zero checked (operands Integer, Long or Double)") \
+    X(LT_D, 0, -1, "Double a < b (operands Integer, Long or Double)")                           \
     X(LE_D, 0, -1, "Double a <= b")                                                             \
     X(GT_D, 0, -1, "Double a > b")                                                              \
     X(GE_D, 0, -1, "Double a >= b")                                                             \

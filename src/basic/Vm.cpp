@@ -78,6 +78,21 @@ void appendTo(Value& s, const Value& v) {
     s = std::move(r);
 }
 
+// Operands of the Double opcodes: Integer and Long values are read as they are.
+inline double num(const Value& v) { return v.t == VType::Double ? v.d : double(v.i); }
+inline int32_t whole(const Value& v) { return v.i; }
+
+inline bool holds(int cond, int64_t a, int64_t b) {
+    switch (BinOp(cond)) {
+    case BinOp::Lt: return a < b;
+    case BinOp::Le: return a <= b;
+    case BinOp::Gt: return a > b;
+    case BinOp::Ge: return a >= b;
+    case BinOp::Eq: return a == b;
+    default: return a != b;
+    }
+}
+
 bool truthOf(const Value& v) {
     if (v.t == VType::Boolean)
         return v.i != 0;
@@ -93,7 +108,8 @@ BasicVm::BasicVm(const Program& program, const BuiltinRegistry& builtins)
     stack_.reset(new Value[stackSlots]);
     stackEnd_ = stack_.get() + stackSlots;
     sp_ = stack_.get();
-    frames_.reserve(64);
+    // Frames never move: the loop keeps a pointer to the current one.
+    frames_.reserve(size_t(maxCallDepth_) + 1);
 }
 
 BasicVm::~BasicVm() {
@@ -103,7 +119,7 @@ BasicVm::~BasicVm() {
 
 void BasicVm::setStatementHook(std::function<void(BasicVm&, const StatementInfo&)> hook) {
     hook_ = std::move(hook);
-    tick_ = 1;
+    tick_ = 1; // a running fast loop notices at its next step
 }
 
 void BasicVm::write(std::string_view text) {
@@ -190,25 +206,27 @@ void BasicVm::pushFrame(const Function& fn, Value* base) {
     frames_.push_back(std::move(f));
 }
 
-void BasicVm::statementSlow(const Function& fn, uint32_t pc) {
-    executed_ += uint64_t(tickSize_ - tick_ + 1);
+bool BasicVm::tickSlow() {
+    executed_ += uint64_t(tickSize_);
     if (stopRequested_.load(std::memory_order_relaxed))
         throw HostStop{errorText(err::Stopped)};
-    if (statementLimit_ && executed_ > statementLimit_)
-        throw HostStop{"Statement limit reached"};
-    if (hook_) {
-        StatementInfo info{&fn, pc < fn.positions.size() ? fn.positions[pc].line : 0,
-                           int(frames_.size() - stopDepth_)};
-        hook_(*this, info);
-        if (stopRequested_.load(std::memory_order_relaxed))
-            throw HostStop{errorText(err::Stopped)};
-        tickSize_ = 1;
-    } else {
-        tickSize_ = tickChunk;
-        if (statementLimit_ && statementLimit_ - std::min(statementLimit_, executed_) < uint64_t(tickChunk))
-            tickSize_ = int64_t(statementLimit_ - std::min(statementLimit_, executed_)) + 1;
-    }
+    if (stepLimit_ && executed_ >= stepLimit_)
+        throw HostStop{"Step limit reached"};
+    tickSize_ = tickChunk;
+    if (stepLimit_ && stepLimit_ - executed_ < uint64_t(tickChunk))
+        tickSize_ = int64_t(stepLimit_ - executed_);
     tick_ = tickSize_;
+    return hook_ || trace_;
+}
+
+void BasicVm::statementHook(const Function& fn, uint32_t pc) {
+    if (!std::binary_search(fn.statements.begin(), fn.statements.end(), pc))
+        return;
+    StatementInfo info{&fn, pc < fn.positions.size() ? fn.positions[pc].line : 0,
+                       int(frames_.size() - stopDepth_)};
+    hook_(*this, info);
+    if (stopRequested_.load(std::memory_order_relaxed))
+        throw HostStop{errorText(err::Stopped)};
 }
 
 void BasicVm::traceInstruction(const Function& fn, const int32_t* ip, const Value* sp) {
@@ -307,10 +325,13 @@ bool BasicVm::run(std::string_view procedure, ErrorReport& report, std::vector<V
         }
         while (true) {
             try {
-                if (trace_)
-                    execute<true>();
-                else
-                    execute<false>();
+                // The fast loop returns when a hook or trace is switched on during the run.
+                while (frames_.size() > stopDepth_ && !ended_) {
+                    if (hook_ || trace_)
+                        execute<true>();
+                    else
+                        execute<false>();
+                }
                 break;
             } catch (const RuntimeError& e) {
                 if (!handleError(e.number, e.what(), e.source, report))
@@ -384,7 +405,7 @@ bool BasicVm::run(std::string_view procedure, ErrorReport& report, std::vector<V
 #define OPERAND(n) (ip[n])
 #define JUMP(target) (ip = code + (target))
 
-template <bool Trace> void BasicVm::execute() {
+template <bool Hooked> void BasicVm::execute() {
     Frame* fr = &frames_.back();
     const Function* fn = fr->fn;
     const int32_t* code = fn->code.data();
@@ -408,20 +429,30 @@ template <bool Trace> void BasicVm::execute() {
         sp = sp_;                                                                                 \
     } while (0)
 
+    // A step of the host's budget: jumps, loop ends and calls. The slow path checks the stop
+    // request and the limit, and leaves this loop when a hook or trace was switched on.
+#define TICK()                                                                                    \
+    do {                                                                                          \
+        if (--tick_ <= 0) {                                                                       \
+            fr->ip = ip;                                                                          \
+            sp_ = sp;                                                                             \
+            if (tickSlow() && !Hooked)                                                            \
+                return;                                                                           \
+        }                                                                                         \
+    } while (0)
+
     try {
         for (;;) {
             opStart = ip;
-            if constexpr (Trace) {
+            if constexpr (Hooked) {
                 sp_ = sp;
-                traceInstruction(*fn, ip, sp);
+                fr->ip = ip;
+                if (trace_)
+                    traceInstruction(*fn, ip, sp);
+                if (hook_)
+                    statementHook(*fn, uint32_t(ip - code));
             }
             switch (Op(*ip++)) {
-            case Op::STMT:
-                if (--tick_ <= 0) {
-                    SYNC();
-                    statementSlow(*fn, uint32_t(opStart - code));
-                }
-                break;
             case Op::PUSH_CONST: *sp++ = consts[OPERAND(0)]; ++ip; break;
             case Op::PUSH_INT:
                 sp->t = VType::Integer;
@@ -662,6 +693,104 @@ template <bool Trace> void BasicVm::execute() {
                 sp[-1].i = int32_t(x / y);
                 break;
             }
+#define LONG_RESULT(expr, push)                                                                   \
+    {                                                                                             \
+        int64_t r = expr;                                                                         \
+        if (r < INT32_MIN || r > INT32_MAX) {                                                     \
+            SYNC();                                                                               \
+            raise(err::Overflow);                                                                 \
+        }                                                                                         \
+        if (push)                                                                                 \
+            ++sp;                                                                                 \
+        sp[-1].t = VType::Long;                                                                   \
+        sp[-1].i = int32_t(r);                                                                    \
+    }
+            case Op::ADD_LK:
+                LONG_RESULT(int64_t(base[OPERAND(0)].i) + OPERAND(1), true);
+                ip += 2;
+                break;
+            case Op::SUB_LK:
+                LONG_RESULT(int64_t(base[OPERAND(0)].i) - OPERAND(1), true);
+                ip += 2;
+                break;
+            case Op::MUL_LK:
+                LONG_RESULT(int64_t(base[OPERAND(0)].i) * OPERAND(1), true);
+                ip += 2;
+                break;
+            case Op::MOD_LK: {
+                int32_t k = OPERAND(1);
+                if (k == 0) {
+                    SYNC();
+                    raise(err::DivisionByZero);
+                }
+                LONG_RESULT(k == -1 ? 0 : base[OPERAND(0)].i % k, true);
+                ip += 2;
+                break;
+            }
+            case Op::ADD_LL:
+                LONG_RESULT(int64_t(base[OPERAND(0)].i) + base[OPERAND(1)].i, true);
+                ip += 2;
+                break;
+            case Op::SUB_LL:
+                LONG_RESULT(int64_t(base[OPERAND(0)].i) - base[OPERAND(1)].i, true);
+                ip += 2;
+                break;
+            case Op::MUL_LL:
+                LONG_RESULT(int64_t(base[OPERAND(0)].i) * base[OPERAND(1)].i, true);
+                ip += 2;
+                break;
+            case Op::ADD_K:
+                LONG_RESULT(int64_t(sp[-1].i) + OPERAND(0), false);
+                ++ip;
+                break;
+            case Op::SUB_K:
+                LONG_RESULT(int64_t(sp[-1].i) - OPERAND(0), false);
+                ++ip;
+                break;
+            case Op::MUL_K:
+                LONG_RESULT(int64_t(sp[-1].i) * OPERAND(0), false);
+                ++ip;
+                break;
+            case Op::MOD_K: {
+                int32_t k = OPERAND(0);
+                if (k == 0) {
+                    SYNC();
+                    raise(err::DivisionByZero);
+                }
+                LONG_RESULT(k == -1 ? 0 : sp[-1].i % k, false);
+                ++ip;
+                break;
+            }
+            case Op::ADD_TO_LK: {
+                Value& v = base[OPERAND(0)];
+                int64_t r = int64_t(v.i) + OPERAND(1);
+                if (r < INT32_MIN || r > INT32_MAX) {
+                    SYNC();
+                    raise(err::Overflow);
+                }
+                v.i = int32_t(r);
+                ip += 2;
+                break;
+            }
+            case Op::JCMP_L: {
+                bool holdsNow = holds(OPERAND(0), sp[-2].i, sp[-1].i);
+                sp -= 2;
+                if (!holdsNow) {
+                    JUMP(OPERAND(1));
+                    TICK();
+                } else {
+                    ip += 2;
+                }
+                break;
+            }
+            case Op::JCMP_LK:
+                if (!holds(OPERAND(2), base[OPERAND(0)].i, OPERAND(1))) {
+                    JUMP(OPERAND(3));
+                    TICK();
+                } else {
+                    ip += 4;
+                }
+                break;
             case Op::NEG_L:
                 if (sp[-1].i == INT32_MIN) {
                     SYNC();
@@ -673,33 +802,34 @@ template <bool Trace> void BasicVm::execute() {
 
 #define COMPARE(type, field, oper)                                                                \
     {                                                                                             \
-        bool r = sp[-2].field oper sp[-1].field;                                                  \
+        bool r = field(sp[-2]) oper field(sp[-1]);                                                \
         --sp;                                                                                     \
         sp[-1].t = VType::Boolean;                                                                \
         sp[-1].i = r ? -1 : 0;                                                                    \
         break;                                                                                    \
     }
-            case Op::LT_L: COMPARE(Long, i, <)
-            case Op::LE_L: COMPARE(Long, i, <=)
-            case Op::GT_L: COMPARE(Long, i, >)
-            case Op::GE_L: COMPARE(Long, i, >=)
-            case Op::EQ_L: COMPARE(Long, i, ==)
-            case Op::NE_L: COMPARE(Long, i, !=)
-            case Op::LT_D: COMPARE(Double, d, <)
-            case Op::LE_D: COMPARE(Double, d, <=)
-            case Op::GT_D: COMPARE(Double, d, >)
-            case Op::GE_D: COMPARE(Double, d, >=)
-            case Op::EQ_D: COMPARE(Double, d, ==)
-            case Op::NE_D: COMPARE(Double, d, !=)
+            case Op::LT_L: COMPARE(Long, whole, <)
+            case Op::LE_L: COMPARE(Long, whole, <=)
+            case Op::GT_L: COMPARE(Long, whole, >)
+            case Op::GE_L: COMPARE(Long, whole, >=)
+            case Op::EQ_L: COMPARE(Long, whole, ==)
+            case Op::NE_L: COMPARE(Long, whole, !=)
+            case Op::LT_D: COMPARE(Double, num, <)
+            case Op::LE_D: COMPARE(Double, num, <=)
+            case Op::GT_D: COMPARE(Double, num, >)
+            case Op::GE_D: COMPARE(Double, num, >=)
+            case Op::EQ_D: COMPARE(Double, num, ==)
+            case Op::NE_D: COMPARE(Double, num, !=)
 
 #define DOUBLE_ARITH(oper)                                                                        \
     {                                                                                             \
-        double r = sp[-2].d oper sp[-1].d;                                                        \
+        double r = num(sp[-2]) oper num(sp[-1]);                                                  \
         if (std::isinf(r)) {                                                                      \
             SYNC();                                                                               \
             raise(err::Overflow);                                                                 \
         }                                                                                         \
         --sp;                                                                                     \
+        sp[-1].t = VType::Double;                                                                 \
         sp[-1].d = r;                                                                             \
         break;                                                                                    \
     }
@@ -707,13 +837,16 @@ template <bool Trace> void BasicVm::execute() {
             case Op::SUB_D: DOUBLE_ARITH(-)
             case Op::MUL_D: DOUBLE_ARITH(*)
             case Op::DIV_D:
-                if (sp[-1].d == 0) {
+                if (num(sp[-1]) == 0) {
                     SYNC();
-                    raise(sp[-2].d == 0 ? err::Overflow : err::DivisionByZero);
+                    raise(num(sp[-2]) == 0 ? err::Overflow : err::DivisionByZero);
                 }
                 DOUBLE_ARITH(/)
 
-            case Op::JMP: JUMP(OPERAND(0)); break;
+            case Op::JMP:
+                JUMP(OPERAND(0));
+                TICK();
+                break;
             case Op::JMP_FALSE: {
                 --sp;
                 bool t;
@@ -724,10 +857,12 @@ template <bool Trace> void BasicVm::execute() {
                     t = truthOf(*sp);
                     drop(*sp);
                 }
-                if (!t)
+                if (!t) {
                     JUMP(OPERAND(0));
-                else
+                    TICK();
+                } else {
                     ++ip;
+                }
                 break;
             }
             case Op::JMP_TRUE: {
@@ -740,10 +875,12 @@ template <bool Trace> void BasicVm::execute() {
                     t = truthOf(*sp);
                     drop(*sp);
                 }
-                if (t)
+                if (t) {
                     JUMP(OPERAND(0));
-                else
+                    TICK();
+                } else {
                     ++ip;
+                }
                 break;
             }
             case Op::FORPREP_L: {
@@ -763,10 +900,12 @@ template <bool Trace> void BasicVm::execute() {
                     raise(err::Overflow);
                 }
                 cv.i = int32_t(n);
-                if (s >= 0 ? n <= l : n >= l)
+                if (s >= 0 ? n <= l : n >= l) {
                     JUMP(OPERAND(3));
-                else
+                    TICK();
+                } else {
                     ip += 4;
+                }
                 break;
             }
             case Op::FOR_CHECK: {
@@ -830,7 +969,8 @@ template <bool Trace> void BasicVm::execute() {
                 SYNC();
                 fr->ip = ip;
                 Value* nb = sp - argc;
-                if (int(frames_.size()) >= maxCallDepth_ || nb + callee.maxStack > stackEnd_) {
+                if (frames_.size() >= frames_.capacity() - 1 || int(frames_.size()) >= maxCallDepth_ ||
+                    nb + callee.maxStack > stackEnd_) {
                     fr->ip = opStart;
                     raise(err::OutOfStackSpace);
                 }
@@ -844,6 +984,7 @@ template <bool Trace> void BasicVm::execute() {
                 nf.base = nb;
                 sp_ = p;
                 REFRESH();
+                TICK();
                 break;
             }
             case Op::CALL_BUILTIN: {
@@ -1072,6 +1213,7 @@ template <bool Trace> void BasicVm::execute() {
                 } else {
                     JUMP(OPERAND(1));
                 }
+                TICK();
                 break;
             }
             case Op::ERR_GET: {
@@ -1103,6 +1245,7 @@ template <bool Trace> void BasicVm::execute() {
                 }
                 fr->gosubs.push_back(uint32_t(ip + 1 - code));
                 JUMP(OPERAND(0));
+                TICK();
                 break;
             case Op::RETURN_SUB:
                 if (fr->gosubs.empty()) {

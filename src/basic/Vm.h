@@ -36,11 +36,19 @@ public:
     void setOutput(std::function<void(std::string_view)> out) { output_ = std::move(out); }
     // Called before every statement while set (the debugger's and the host's hook).
     void setStatementHook(std::function<void(BasicVm&, const StatementInfo&)> hook);
-    // Ends the run with error 1000 after this many statements (0: no limit).
-    void setStatementLimit(uint64_t limit) { statementLimit_ = limit; }
-    void setMaxCallDepth(int depth) { maxCallDepth_ = depth; }
+    // Ends the run with error 1000 after this many steps (0: no limit). A step is a jump, a
+    // loop iteration or a call, so every endless loop uses them up.
+    void setStepLimit(uint64_t limit) {
+        stepLimit_ = limit;
+        tick_ = 1;
+    }
+    // At most 10,000; deeper calls raise Out of stack space.
+    void setMaxCallDepth(int depth) { maxCallDepth_ = depth < 10000 ? depth : 10000; }
     // Writes every executed instruction to `out` (nullptr: off).
-    void setTrace(std::ostream* out) { trace_ = out; }
+    void setTrace(std::ostream* out) {
+        trace_ = out;
+        tick_ = 1;
+    }
     // Thread-safe: the running script stops at its next statement with error 1000.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
 
@@ -52,7 +60,7 @@ public:
     // For built-in functions and objects.
     void write(std::string_view text);
     const Program& program() const { return program_; }
-    uint64_t statementsExecuted() const { return executed_; }
+    uint64_t stepsExecuted() const { return executed_; }
 
     struct ErrState {
         int number = 0;
@@ -95,15 +103,16 @@ private:
 
     std::function<void(BasicVm&, const StatementInfo&)> hook_;
     std::atomic<bool> stopRequested_{false};
-    uint64_t statementLimit_ = 0;
+    uint64_t stepLimit_ = 0;
     uint64_t executed_ = 0;
     int64_t tick_ = 1;
     int64_t tickSize_ = 1;
     std::ostream* trace_ = nullptr;
 
-    template <bool Trace> void execute();
+    template <bool Hooked> void execute();
     void pushFrame(const Function& fn, Value* base);
-    void statementSlow(const Function& fn, uint32_t pc);
+    bool tickSlow();
+    void statementHook(const Function& fn, uint32_t pc);
     bool handleError(int number, const std::string& description, const std::string& source,
                      ErrorReport& report);
     void unwindAll();

@@ -90,7 +90,7 @@ TEST_P(Conformance, Script) {
     bool compiled = engine.addModule(GetParam().path.filename().string(), text.str()) && engine.compile();
     if (compiled) {
         engine.vm()->setOutput([&](std::string_view s) { output += s; });
-        engine.vm()->setStatementLimit(50'000'000); // a runaway script fails instead of hanging
+        engine.vm()->setStepLimit(50'000'000); // a runaway script fails instead of hanging
         engine.run("Main");
     }
 

@@ -104,7 +104,7 @@ TEST(Engine, StopFromAnotherThreadEndsARunawayLoop) {
 
 TEST(Engine, StopCannotBeCaughtByOnError) {
     ScriptRun r("Sub Main()\n  On Error Resume Next\n  Do\n  Loop\nEnd Sub\n", false);
-    r.engine.vm()->setStatementLimit(1000);
+    r.engine.vm()->setStepLimit(1000);
     EXPECT_FALSE(r.engine.run("Main"));
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].number, 1000);
