@@ -29,7 +29,10 @@ enum class ExprKind : uint8_t {
     MissingArg, // an argument left out: f(1, , 3)
 };
 
-struct Arg;
+struct Arg {
+    ExprPtr expr;
+    std::string name; // named argument, lower case; empty when positional
+};
 
 struct Expr {
     ExprKind kind;
@@ -45,11 +48,6 @@ struct Expr {
     std::vector<Arg> args;
 
     Expr(ExprKind k, SourcePos p) : kind(k), pos(p) {}
-};
-
-struct Arg {
-    ExprPtr expr;
-    std::string name; // named argument, lower case; empty when positional
 };
 
 // "As Type": an empty name means Variant.
