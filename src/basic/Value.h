@@ -5,6 +5,7 @@
 // objects) are reference counted and shared until written.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,36 +64,28 @@ struct Value {
     };
 
     Value() : i(0) {}
-    Value(const Value& o) : t(o.t), aux(o.aux), pad(o.pad), extra(o.extra), c(o.c) {
+    // Copies and moves are a 16-byte copy unless a heap payload needs counting: the fast path
+    // stays small enough to inline everywhere, the counting path is out of line.
+    Value(const Value& o) {
+        copyBits(o);
         if (isHeapType(t))
             retain(h);
     }
-    Value(Value&& o) noexcept : t(o.t), aux(o.aux), pad(o.pad), extra(o.extra), c(o.c) {
+    Value(Value&& o) noexcept {
+        copyBits(o);
         o.t = VType::Empty;
     }
     Value& operator=(const Value& o) {
-        if (isHeapType(o.t))
-            retain(o.h);
-        if (isHeapType(t))
-            release(h);
-        t = o.t;
-        aux = o.aux;
-        pad = o.pad;
-        extra = o.extra;
-        c = o.c;
+        if (isHeapType(o.t) || isHeapType(t))
+            return assignCounted(o);
+        copyBits(o);
         return *this;
     }
     Value& operator=(Value&& o) noexcept {
-        if (this != &o) {
-            if (isHeapType(t))
-                release(h);
-            t = o.t;
-            aux = o.aux;
-            pad = o.pad;
-            extra = o.extra;
-            c = o.c;
-            o.t = VType::Empty;
-        }
+        if (isHeapType(t)) [[unlikely]]
+            return moveCounted(o);
+        copyBits(o);
+        o.t = VType::Empty;
         return *this;
     }
     ~Value() {
@@ -153,15 +146,40 @@ struct Value {
     }
 
     bool isString() const { return t == VType::String; }
+    void copyBits(const Value& o) { std::memcpy(static_cast<void*>(this), &o, sizeof(Value)); }
+    Value& assignCounted(const Value& o);
+    Value& moveCounted(Value& o) noexcept;
     bool isNumericTag() const { return t >= VType::Boolean && t <= VType::Date; }
     // The text of a String value (empty strings have no heap object).
     std::string_view strView() const;
 };
 
+static_assert(sizeof(Value) == 16, "Value is two machine words");
+
 struct StrObj : HeapObj {
     std::string s;
     explicit StrObj(std::string text) : s(std::move(text)) {}
 };
+
+// Out of line: only taken when a reference count changes.
+[[gnu::noinline]] inline Value& Value::assignCounted(const Value& o) {
+    if (isHeapType(o.t))
+        retain(o.h);
+    HeapObj* old = isHeapType(t) ? h : nullptr;
+    copyBits(o);
+    release(old);
+    return *this;
+}
+
+[[gnu::noinline]] inline Value& Value::moveCounted(Value& o) noexcept {
+    if (this != &o) {
+        HeapObj* old = h;
+        copyBits(o);
+        o.t = VType::Empty;
+        release(old);
+    }
+    return *this;
+}
 
 inline Value Value::str(std::string s) {
     if (s.empty())

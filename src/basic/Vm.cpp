@@ -105,16 +105,14 @@ bool truthOf(const Value& v) {
 
 BasicVm::BasicVm(const Program& program, const BuiltinRegistry& builtins)
     : program_(program), builtins_(builtins), globals_(program.globalInit) {
-    stack_.reset(new Value[stackSlots]);
-    stackEnd_ = stack_.get() + stackSlots;
-    sp_ = stack_.get();
     // Frames never move: the loop keeps a pointer to the current one.
     frames_.reserve(size_t(maxCallDepth_) + 1);
 }
 
 BasicVm::~BasicVm() {
     unwindAll();
-    clearRange(stack_.get(), sp_);
+    if (stack_)
+        clearRange(stack_.get(), sp_);
 }
 
 void BasicVm::setStatementHook(std::function<void(BasicVm&, const StatementInfo&)> hook) {
@@ -300,6 +298,12 @@ bool BasicVm::handleError(int number, const std::string& description, const std:
 
 bool BasicVm::run(std::string_view procedure, ErrorReport& report, std::vector<Value> args,
                   Value* result) {
+    if (!stack_) {
+        // Made on the first run: hosts that only compile (or never run) pay nothing for it.
+        stack_.reset(new Value[stackSlots]);
+        stackEnd_ = stack_.get() + stackSlots;
+        sp_ = stack_.get();
+    }
     ended_ = false;
     stopDepth_ = frames_.size();
     auto invoke = [&](int index, std::vector<Value>& callArgs) -> bool {
