@@ -26,6 +26,10 @@ bool isReserved(const std::string& w) {
     return false;
 }
 
+// Nesting deeper than this (parentheses, unary operators, blocks) is refused, so that no
+// input can exhaust the parser's or the compiler's stack.
+constexpr int maxNesting = 200;
+
 class Parser {
 public:
     Parser(std::vector<Token> tokens, const std::string& file)
@@ -49,6 +53,16 @@ private:
     size_t p_ = 0;
     Module* module_ = nullptr;
     bool inProc_ = false;
+
+    int depth_ = 0;
+    struct Nested {
+        Parser& p;
+        explicit Nested(Parser& parser) : p(parser) {
+            if (++p.depth_ > maxNesting)
+                p.fail("Expression or block nested too deeply");
+        }
+        ~Nested() { --p.depth_; }
+    };
 
     const Token& cur() const { return toks_[p_]; }
     const Token& ahead(size_t n) const {
@@ -359,6 +373,7 @@ private:
     }
 
     Block parseBlock(std::initializer_list<const char*> enders) {
+        Nested guard(*this);
         Block b;
         bool lineStart = true;
         while (true) {
@@ -896,7 +911,10 @@ private:
         return e;
     }
 
-    ExprPtr parseExpr() { return parseImp(); }
+    ExprPtr parseExpr() {
+        Nested guard(*this);
+        return parseImp();
+    }
 
     ExprPtr parseImp() {
         ExprPtr e = parseEqv();
@@ -939,6 +957,7 @@ private:
         return e;
     }
     ExprPtr parseNot() {
+        Nested guard(*this);
         if (atWord("not")) {
             SourcePos pos = next().pos;
             auto e = std::make_unique<Expr>(ExprKind::Unary, pos);
@@ -1018,6 +1037,7 @@ private:
         return e;
     }
     ExprPtr parseUnary() {
+        Nested guard(*this);
         if (at(Tok::Minus)) {
             SourcePos pos = next().pos;
             auto e = std::make_unique<Expr>(ExprKind::Unary, pos);
@@ -1037,6 +1057,7 @@ private:
         return e;
     }
     ExprPtr parsePowOperand() {
+        Nested guard(*this);
         if (at(Tok::Minus)) {
             SourcePos pos = next().pos;
             auto e = std::make_unique<Expr>(ExprKind::Unary, pos);
