@@ -273,6 +273,9 @@ private:
         if (to.isArray || to.base == VType::Record) {
             if (!(from == to) && !from.isVariant())
                 fail(pos_, "Type mismatch");
+            // A Variant must hold an array (or record) to go into an array (record) variable.
+            if (from.isVariant())
+                emit(Op::CONV, int32_t(to.isArray ? VType::Array : VType::Record));
             emit(Op::COPY_VALUE);
             return;
         }

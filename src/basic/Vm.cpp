@@ -39,10 +39,10 @@ Value& refTarget(const Value& r) {
     return static_cast<RecordObj*>(r.h)->fields[r.extra];
 }
 
-// Stores `v` into a variable of declared type `declared` (Empty, Array, Record: as it is).
+// Stores `v` into a variable of declared type `declared` (Empty: a Variant). Array and record
+// variables take only arrays and records: the VM reads them without checking.
 void storeConverted(Value& dst, Value&& v, VType declared) {
-    if (declared == VType::Empty || declared == VType::Array || declared == VType::Record ||
-        v.t == declared)
+    if (declared == VType::Empty || v.t == declared)
         dst = std::move(v);
     else
         dst = convertTo(v, declared);
@@ -954,7 +954,7 @@ template <bool Hooked> void BasicVm::execute() {
             }
             case Op::FOREACH_NEXT: {
                 int slot = OPERAND(0);
-                auto* a = static_cast<ArrayObj*>(base[slot].h);
+                auto* a = base[slot].t == VType::Array ? static_cast<ArrayObj*>(base[slot].h) : nullptr;
                 int32_t& pos = base[slot + 1].i;
                 if (a && size_t(pos) < a->data.size()) {
                     *sp++ = a->data[size_t(pos)];
