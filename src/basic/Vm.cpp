@@ -445,7 +445,9 @@ template <bool Hooked> void BasicVm::execute() {
         }                                                                                         \
     } while (0)
 
-    try {
+    // Every instruction that can raise an error calls SYNC() first, so that the frame and the
+    // stack pointer describe the failing instruction when the error leaves this function.
+    {
         for (;;) {
             opStart = ip;
             if constexpr (Hooked) {
@@ -1243,10 +1245,9 @@ template <bool Hooked> void BasicVm::execute() {
             }
             case Op::ERR_CLEAR: err_ = ErrState{}; break;
             case Op::GOSUB:
-                if (fr->gosubs.size() >= maxGoSubDepth) {
-                    SYNC();
+                SYNC();
+                if (fr->gosubs.size() >= maxGoSubDepth)
                     raise(err::OutOfStackSpace);
-                }
                 fr->gosubs.push_back(uint32_t(ip + 1 - code));
                 JUMP(OPERAND(0));
                 TICK();
@@ -1265,11 +1266,15 @@ template <bool Hooked> void BasicVm::execute() {
                 drop(*--sp);
                 break;
             case Op::PRINT_TAB: {
+                SYNC();
                 size_t next = (column_ / 14 + 1) * 14;
                 write(std::string(next - column_, ' '));
                 break;
             }
-            case Op::PRINT_NL: printNewline(); break;
+            case Op::PRINT_NL:
+                SYNC();
+                printNewline();
+                break;
             case Op::END:
                 SYNC();
                 ended_ = true;
@@ -1282,11 +1287,6 @@ template <bool Hooked> void BasicVm::execute() {
             case Op::Count: break;
             }
         }
-    } catch (...) {
-        // Make the frame and stack pointer describe the failing instruction.
-        fr->ip = opStart;
-        sp_ = sp;
-        throw;
     }
 #undef SYNC
 #undef REFRESH
