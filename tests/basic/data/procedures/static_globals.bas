@@ -1,6 +1,7 @@
 ' Static locals keep their values; module variables are shared; Const
 Option Explicit
 Private counter As Long
+Global lastName As String
 Public Const Greeting As String = "hi"
 Const Doubled = Greeting & Greeting
 
@@ -17,6 +18,7 @@ Static Function AllStatic() As Long
 End Function
 
 Sub Count()
+    lastName = "count"
     counter = counter + 1
 End Sub
 
@@ -27,5 +29,5 @@ Sub Main()
     Next
     Debug.Print CStr(NextId()) & CStr(NextId()) & CStr(NextId())   ' expect: 123
     Debug.Print CStr(AllStatic()) & " " & CStr(AllStatic())       ' expect: 10 20
-    Debug.Print CStr(counter), Doubled                            ' expect: 3             hihi
+    Debug.Print CStr(counter), Doubled, lastName                  ' expect: 3             hihi          count
 End Sub
