@@ -39,6 +39,21 @@ CountedArray* makeArray(const std::vector<Bound>& bounds, VType elemType, int re
 }
 } // namespace
 
+void destroyHeapObj(HeapObj* h) {
+    thread_local std::vector<HeapObj*> pending;
+    thread_local bool destroying = false;
+    pending.push_back(h);
+    if (destroying)
+        return;
+    destroying = true;
+    while (!pending.empty()) {
+        HeapObj* next = pending.back();
+        pending.pop_back();
+        delete next;
+    }
+    destroying = false;
+}
+
 void accountElements(int64_t count) {
     if (liveElements.fetch_add(count) + count > maxArrayElements) {
         liveElements.fetch_sub(count);
@@ -129,14 +144,17 @@ Value eraseArray(const Value& v, const Program& program) {
     return newArray({}, a.elemType, a.recordType, false, program);
 }
 
-Value deepCopy(const Value& v) {
+Value deepCopy(const Value& v, int depth) {
+    // Arrays nested in arrays this deep can only come from a runaway loop.
+    if (depth > 10000)
+        raise(err::OutOfStackSpace);
     if (v.t == VType::Array) {
         const ArrayObj& a = *static_cast<ArrayObj*>(v.h);
         CountedArray* n = makeArray(a.bounds, a.elemType, a.recordType);
         Value out = Value::heap(VType::Array, n);
         n->data.reserve(a.data.size());
         for (const Value& e : a.data)
-            n->data.push_back((e.t == VType::Array || e.t == VType::Record) ? deepCopy(e) : e);
+            n->data.push_back((e.t == VType::Array || e.t == VType::Record) ? deepCopy(e, depth + 1) : e);
         return out;
     }
     if (v.t == VType::Record) {
@@ -146,7 +164,7 @@ Value deepCopy(const Value& v) {
         n->typeIndex = r.typeIndex;
         n->fields.reserve(r.fields.size());
         for (const Value& f : r.fields)
-            n->fields.push_back((f.t == VType::Array || f.t == VType::Record) ? deepCopy(f) : f);
+            n->fields.push_back((f.t == VType::Array || f.t == VType::Record) ? deepCopy(f, depth + 1) : f);
         return out;
     }
     return v;

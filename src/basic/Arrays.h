@@ -26,7 +26,7 @@ Value redimArray(const Value& old, const std::vector<Bound>& bounds, VType elemT
 // The Erase result: a fixed array with default elements, or an unallocated dynamic array.
 Value eraseArray(const Value& v, const Program& program);
 // A copy of an array or record, deep in its arrays and records.
-Value deepCopy(const Value& v);
+Value deepCopy(const Value& v, int depth = 0);
 
 // Position of an element in `data`; raises Subscript out of range.
 size_t flatIndex(const ArrayObj& a, const Value* indexes, int count);

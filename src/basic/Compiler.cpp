@@ -381,8 +381,6 @@ private:
                 RecordType& rt = prog_.records[recordByName_[t.name]];
                 for (VarDecl& f : t.fields) {
                     TypeDesc d = typeFromRef(f.type, f.suffix, f.isArray);
-                    if (d.base == VType::Record && d.record == recordByName_[t.name])
-                        fail(f.pos, "Circular type definition");
                     for (auto& n : rt.fieldNames)
                         if (n == f.name)
                             fail(f.pos, "Duplicate declaration in current scope");
@@ -395,6 +393,35 @@ private:
                 }
             }
         }
+        // A type may not contain itself, directly or through other types: its storage would
+        // never end. (Arrays of it are fine: they start empty.)
+        for (size_t m = 0; m < modules_.size(); ++m) {
+            module_ = int(m);
+            for (TypeDecl& t : modules_[m].types) {
+                std::vector<int> path;
+                if (containsRecord(recordByName_[t.name], recordByName_[t.name], path))
+                    fail(t.pos, "Circular type definition");
+            }
+        }
+    }
+
+    bool containsRecord(int outer, int wanted, std::vector<int>& path) {
+        if (path.size() > prog_.records.size())
+            return false;
+        const RecordType& rt = prog_.records[size_t(outer)];
+        for (size_t i = 0; i < rt.fieldTypes.size(); ++i) {
+            if (rt.fieldTypes[i] != VType::Record || rt.fieldIsArray[i])
+                continue;
+            int inner = rt.fieldRecords[i];
+            if (inner == wanted)
+                return true;
+            path.push_back(inner);
+            bool found = containsRecord(inner, wanted, path);
+            path.pop_back();
+            if (found)
+                return true;
+        }
+        return false;
     }
 
     int newGlobal(const std::string& name, Value init) {

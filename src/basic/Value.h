@@ -44,9 +44,14 @@ inline void retain(HeapObj* h) {
     if (h)
         ++h->refs;
 }
+// Frees an object whose last reference went away. Objects freed while another is being
+// freed wait in a list, so that long chains (an array inside an array inside ...) are freed
+// in a loop rather than by recursion that could exhaust the stack.
+void destroyHeapObj(HeapObj* h);
+
 inline void release(HeapObj* h) {
     if (h && --h->refs == 0)
-        delete h;
+        destroyHeapObj(h);
 }
 
 struct Value {
