@@ -61,21 +61,34 @@ void accountElements(int64_t count) {
     }
 }
 
-void releaseElements(int64_t count) { liveElements.fetch_sub(count); }
+void releaseElements(int64_t count) {
+    liveElements.fetch_sub(count);
+}
 
 Value defaultOf(VType type, int record, const Program& program) {
     switch (type) {
-    case VType::Boolean: return Value::boolean(false);
-    case VType::Integer: return Value::integer(0);
-    case VType::Long: return Value::lng(0);
-    case VType::Single: return Value::single(0);
-    case VType::Double: return Value::dbl(0);
-    case VType::Currency: return Value::currency(0);
-    case VType::Date: return Value::date(0);
-    case VType::String: return Value::str("");
-    case VType::Object: return Value::nothing();
-    case VType::Record: return newRecord(record, program);
-    default: return Value();
+    case VType::Boolean:
+        return Value::boolean(false);
+    case VType::Integer:
+        return Value::integer(0);
+    case VType::Long:
+        return Value::lng(0);
+    case VType::Single:
+        return Value::single(0);
+    case VType::Double:
+        return Value::dbl(0);
+    case VType::Currency:
+        return Value::currency(0);
+    case VType::Date:
+        return Value::date(0);
+    case VType::String:
+        return Value::str("");
+    case VType::Object:
+        return Value::nothing();
+    case VType::Record:
+        return newRecord(record, program);
+    default:
+        return Value();
     }
 }
 
@@ -154,7 +167,8 @@ Value deepCopy(const Value& v, int depth) {
         Value out = Value::heap(VType::Array, n);
         n->data.reserve(a.data.size());
         for (const Value& e : a.data)
-            n->data.push_back((e.t == VType::Array || e.t == VType::Record) ? deepCopy(e, depth + 1) : e);
+            n->data.push_back((e.t == VType::Array || e.t == VType::Record) ? deepCopy(e, depth + 1)
+                                                                            : e);
         return out;
     }
     if (v.t == VType::Record) {
@@ -164,7 +178,8 @@ Value deepCopy(const Value& v, int depth) {
         n->typeIndex = r.typeIndex;
         n->fields.reserve(r.fields.size());
         for (const Value& f : r.fields)
-            n->fields.push_back((f.t == VType::Array || f.t == VType::Record) ? deepCopy(f, depth + 1) : f);
+            n->fields.push_back(
+                (f.t == VType::Array || f.t == VType::Record) ? deepCopy(f, depth + 1) : f);
         return out;
     }
     return v;

@@ -75,11 +75,38 @@ struct VarDecl {
 };
 
 enum class StmtKind : uint8_t {
-    Assign, Set, Call, If, Select, For, ForEach, Do, While,
-    ExitFor, ExitDo, ExitSub, ExitFunction,
-    GoTo, GoSub, Return, Label,
-    OnErrorGoTo, OnErrorResumeNext, OnErrorGoTo0, Resume, ResumeNext, ResumeLabel,
-    Dim, Static, ReDim, Const, With, Print, Erase, End, Error,
+    Assign,
+    Set,
+    Call,
+    If,
+    Select,
+    For,
+    ForEach,
+    Do,
+    While,
+    ExitFor,
+    ExitDo,
+    ExitSub,
+    ExitFunction,
+    GoTo,
+    GoSub,
+    Return,
+    Label,
+    OnErrorGoTo,
+    OnErrorResumeNext,
+    OnErrorGoTo0,
+    Resume,
+    ResumeNext,
+    ResumeLabel,
+    Dim,
+    Static,
+    ReDim,
+    Const,
+    With,
+    Print,
+    Erase,
+    End,
+    Error,
 };
 
 struct IfBranch {
@@ -117,11 +144,11 @@ struct Stmt {
     std::vector<IfBranch> branches;
     Block elseBody;
     std::vector<CaseClause> cases;
-    std::vector<VarDecl> decls;      // Dim, Static, Const, ReDim
+    std::vector<VarDecl> decls; // Dim, Static, Const, ReDim
     std::vector<PrintItem> items;
-    std::vector<ExprPtr> exprs;      // Erase targets
-    std::string loopVar;             // Next var name, checked against the For
-    SourcePos endPos;                // the Next, Loop or Wend that closes a loop
+    std::vector<ExprPtr> exprs; // Erase targets
+    std::string loopVar;        // Next var name, checked against the For
+    SourcePos endPos;           // the Next, Loop or Wend that closes a loop
 
     Stmt(StmtKind k, SourcePos p) : kind(k), pos(p) {}
 };

@@ -33,7 +33,9 @@ int BuiltinRegistry::find(std::string_view lowerName) const {
 
 namespace {
 
-bool given(const Value* args, int argc, int i) { return i < argc && args[i].t != VType::Missing; }
+bool given(const Value* args, int argc, int i) {
+    return i < argc && args[i].t != VType::Missing;
+}
 
 // Whole-number argument that must not be negative.
 int64_t countArg(const Value& v) {
@@ -45,19 +47,25 @@ int64_t countArg(const Value& v) {
 
 Value rounding(const Value& v, bool floorMode) {
     switch (v.t) {
-    case VType::Null: return v;
-    case VType::Empty: return Value::integer(0);
-    case VType::Boolean: return Value::integer(v.i);
+    case VType::Null:
+        return v;
+    case VType::Empty:
+        return Value::integer(0);
+    case VType::Boolean:
+        return Value::integer(v.i);
     case VType::Integer:
-    case VType::Long: return v;
-    case VType::Single: return Value::single(floorMode ? std::floor(v.f) : std::trunc(v.f));
+    case VType::Long:
+        return v;
+    case VType::Single:
+        return Value::single(floorMode ? std::floor(v.f) : std::trunc(v.f));
     case VType::Currency: {
         int64_t q = v.c / currencyScale * currencyScale;
         if (floorMode && v.c < 0 && q != v.c)
             q -= currencyScale;
         return Value::currency(q);
     }
-    case VType::Date: return Value::date(floorMode ? std::floor(v.d) : std::trunc(v.d));
+    case VType::Date:
+        return Value::date(floorMode ? std::floor(v.d) : std::trunc(v.d));
     default: {
         double d = toDouble(v);
         return Value::dbl(floorMode ? std::floor(d) : std::trunc(d));
@@ -142,7 +150,9 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
             return v;
         if (compare(BinOp::Lt, v, Value::integer(0), false).i)
             return negate(v);
-        return v.t == VType::String ? Value::dbl(toDouble(v)) : v.t == VType::Empty ? Value::integer(0) : v;
+        return v.t == VType::String  ? Value::dbl(toDouble(v))
+               : v.t == VType::Empty ? Value::integer(0)
+                                     : v;
     });
     r.add("Sgn", 1, 1, VType::Empty, [](BasicVm&, Value* a, int) {
         if (a[0].t == VType::Null)
@@ -171,7 +181,8 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
         if (start < 1)
             raise(err::InvalidCall);
         std::string tmp;
-        std::string_view s = a[0].t == VType::String ? a[0].strView() : (tmp = toStr(a[0]), std::string_view(tmp));
+        std::string_view s =
+            a[0].t == VType::String ? a[0].strView() : (tmp = toStr(a[0]), std::string_view(tmp));
         int64_t len = given(a, argc, 2) ? countArg(a[2]) : int64_t(s.size());
         if (size_t(start) > s.size())
             return Value::str("");
@@ -268,12 +279,13 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
             s.insert(s.begin(), ' ');
         return Value::str(s);
     });
-    r.add("Val", 1, 1, VType::Double, [](BasicVm&, Value* a, int) {
-        return Value::dbl(valOf(toStr(a[0])));
-    });
+    r.add("Val", 1, 1, VType::Double,
+          [](BasicVm&, Value* a, int) { return Value::dbl(valOf(toStr(a[0]))); });
 
-    r.add("LBound", 1, 2, VType::Long, [](BasicVm&, Value* a, int n) { return boundOf(a, n, false); });
-    r.add("UBound", 1, 2, VType::Long, [](BasicVm&, Value* a, int n) { return boundOf(a, n, true); });
+    r.add("LBound", 1, 2, VType::Long,
+          [](BasicVm&, Value* a, int n) { return boundOf(a, n, false); });
+    r.add("UBound", 1, 2, VType::Long,
+          [](BasicVm&, Value* a, int n) { return boundOf(a, n, true); });
     r.add("Array", 0, -1, VType::Empty, [](BasicVm& vm, Value* a, int argc) {
         Value arr = newArray({Bound{0, argc - 1}}, VType::Empty, -1, false, vm.program());
         auto& data = static_cast<ArrayObj*>(arr.h)->data;
@@ -282,11 +294,16 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
         return arr;
     });
 
-    r.add("IsEmpty", 1, 1, VType::Boolean, [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Empty); });
-    r.add("IsNull", 1, 1, VType::Boolean, [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Null); });
-    r.add("IsArray", 1, 1, VType::Boolean, [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Array); });
-    r.add("IsObject", 1, 1, VType::Boolean, [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Object); });
-    r.add("IsMissing", 1, 1, VType::Boolean, [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Missing); });
+    r.add("IsEmpty", 1, 1, VType::Boolean,
+          [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Empty); });
+    r.add("IsNull", 1, 1, VType::Boolean,
+          [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Null); });
+    r.add("IsArray", 1, 1, VType::Boolean,
+          [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Array); });
+    r.add("IsObject", 1, 1, VType::Boolean,
+          [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Object); });
+    r.add("IsMissing", 1, 1, VType::Boolean,
+          [](BasicVm&, Value* a, int) { return Value::boolean(a[0].t == VType::Missing); });
     r.add("IsNumeric", 1, 1, VType::Boolean, [](BasicVm&, Value* a, int) {
         const Value& v = a[0];
         if (v.t == VType::String)
@@ -305,10 +322,14 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
             const ArrayObj& arr = *static_cast<ArrayObj*>(v.h);
             if (arr.elemType == VType::Record)
                 return Value::str(vm.program().records[size_t(arr.recordType)].name + "()");
-            return Value::str(std::string(arr.elemType == VType::Empty ? "Variant" : typeName(Value::tagged(arr.elemType))) + "()");
+            return Value::str(std::string(arr.elemType == VType::Empty
+                                              ? "Variant"
+                                              : typeName(Value::tagged(arr.elemType))) +
+                              "()");
         }
         if (v.t == VType::Record)
-            return Value::str(vm.program().records[size_t(static_cast<RecordObj*>(v.h)->typeIndex)].name);
+            return Value::str(
+                vm.program().records[size_t(static_cast<RecordObj*>(v.h)->typeIndex)].name);
         if (v.t == VType::Object && v.h)
             return Value::str(static_cast<BasicObject*>(v.h)->typeName());
         return Value::str(typeName(v));

@@ -21,7 +21,7 @@ using BuiltinFn = std::function<Value(BasicVm& vm, Value* args, int argc)>;
 struct Builtin {
     std::string name;
     int minArgs = 0;
-    int maxArgs = 0;          // -1: any number
+    int maxArgs = 0;                 // -1: any number
     VType returnType = VType::Empty; // Empty: returns a Variant
     BuiltinFn fn;
 };

@@ -20,25 +20,35 @@ struct TypeDesc {
         return base == o.base && record == o.record && isArray == o.isArray;
     }
     bool isNumeric() const {
-        return !isArray && (base == VType::Integer || base == VType::Long || base == VType::Single ||
-                            base == VType::Double || base == VType::Currency);
+        return !isArray &&
+               (base == VType::Integer || base == VType::Long || base == VType::Single ||
+                base == VType::Double || base == VType::Currency);
     }
     bool isLongLike() const { return !isArray && (base == VType::Integer || base == VType::Long); }
     // Scalar of a known type whose values carry exactly that tag.
     bool isTypedScalar() const { return !isArray && base != VType::Empty && base != VType::Record; }
 };
 
-TypeDesc scalar(VType t) { return TypeDesc{t, -1, false}; }
+TypeDesc scalar(VType t) {
+    return TypeDesc{t, -1, false};
+}
 
 VType suffixType(char s) {
     switch (s) {
-    case '%': return VType::Integer;
-    case '&': return VType::Long;
-    case '!': return VType::Single;
-    case '#': return VType::Double;
-    case '@': return VType::Currency;
-    case '$': return VType::String;
-    default: return VType::Empty;
+    case '%':
+        return VType::Integer;
+    case '&':
+        return VType::Long;
+    case '!':
+        return VType::Single;
+    case '#':
+        return VType::Double;
+    case '@':
+        return VType::Currency;
+    case '$':
+        return VType::String;
+    default:
+        return VType::Empty;
     }
 }
 
@@ -120,7 +130,9 @@ private:
 
     const Module& mod() const { return modules_[module_]; }
     const std::string& file() const { return modules_[module_].file; }
-    [[noreturn]] void fail(SourcePos p, const std::string& msg) { throw CompileError(file(), p, msg); }
+    [[noreturn]] void fail(SourcePos p, const std::string& msg) {
+        throw CompileError(file(), p, msg);
+    }
 
     // ---- emission ----
 
@@ -210,7 +222,8 @@ private:
             int idx = op == Op::ADD_L ? 0 : op == Op::SUB_L ? 1 : op == Op::MUL_L ? 2 : 3;
             if (isLongConst(b) && a && a->op == Op::LOAD_LOCAL)
                 return replace(2, lk[idx], {operandOf(*a, 0), operandOf(*b, 0)});
-            if (b && a && b->op == Op::LOAD_LOCAL && a->op == Op::LOAD_LOCAL && ll[idx] != Op::Count)
+            if (b && a && b->op == Op::LOAD_LOCAL && a->op == Op::LOAD_LOCAL &&
+                ll[idx] != Op::Count)
                 return replace(2, ll[idx], {operandOf(*a, 0), operandOf(*b, 0)});
             if (isLongConst(b))
                 return replace(1, k[idx], {operandOf(*b, 0)});
@@ -225,7 +238,8 @@ private:
             if (!b || b->op < Op::LT_L || b->op > Op::NE_L)
                 return false;
             // LT_L .. NE_L in table order.
-            static const BinOp conds[] = {BinOp::Lt, BinOp::Le, BinOp::Gt, BinOp::Ge, BinOp::Eq, BinOp::Ne};
+            static const BinOp conds[] = {BinOp::Lt, BinOp::Le, BinOp::Gt,
+                                          BinOp::Ge, BinOp::Eq, BinOp::Ne};
             BinOp cond = conds[int(b->op) - int(Op::LT_L)];
             if (op == Op::JMP_TRUE)
                 cond = negated(cond);
@@ -242,18 +256,25 @@ private:
             at = emitOp(Op::JCMP_L, {int32_t(cond), dest});
             return true;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
     static BinOp negated(BinOp c) {
         switch (c) {
-        case BinOp::Lt: return BinOp::Ge;
-        case BinOp::Le: return BinOp::Gt;
-        case BinOp::Gt: return BinOp::Le;
-        case BinOp::Ge: return BinOp::Lt;
-        case BinOp::Eq: return BinOp::Ne;
-        default: return BinOp::Eq;
+        case BinOp::Lt:
+            return BinOp::Ge;
+        case BinOp::Le:
+            return BinOp::Gt;
+        case BinOp::Gt:
+            return BinOp::Le;
+        case BinOp::Ge:
+            return BinOp::Lt;
+        case BinOp::Eq:
+            return BinOp::Ne;
+        default:
+            return BinOp::Eq;
         }
     }
     void patch(size_t operandAt, size_t target) { fn_->code[operandAt] = int32_t(target); }
@@ -321,10 +342,10 @@ private:
         if (t.name.empty())
             return d;
         static const std::unordered_map<std::string, VType> names = {
-            {"integer", VType::Integer}, {"long", VType::Long},       {"single", VType::Single},
+            {"integer", VType::Integer}, {"long", VType::Long},         {"single", VType::Single},
             {"double", VType::Double},   {"currency", VType::Currency}, {"string", VType::String},
-            {"boolean", VType::Boolean}, {"date", VType::Date},       {"variant", VType::Empty},
-            {"object", VType::Object},   {"byte", VType::Integer},    {"longlong", VType::Double},
+            {"boolean", VType::Boolean}, {"date", VType::Date},         {"variant", VType::Empty},
+            {"object", VType::Object},   {"byte", VType::Integer},      {"longlong", VType::Double},
         };
         auto it = names.find(t.name);
         if (it != names.end()) {
@@ -350,16 +371,26 @@ private:
             return Value::heap(VType::Array, a);
         }
         switch (t.base) {
-        case VType::Boolean: return Value::boolean(false);
-        case VType::Integer: return Value::integer(0);
-        case VType::Long: return Value::lng(0);
-        case VType::Single: return Value::single(0);
-        case VType::Double: return Value::dbl(0);
-        case VType::Currency: return Value::currency(0);
-        case VType::Date: return Value::date(0);
-        case VType::String: return Value::str("");
-        case VType::Object: return Value::nothing();
-        default: return Value();
+        case VType::Boolean:
+            return Value::boolean(false);
+        case VType::Integer:
+            return Value::integer(0);
+        case VType::Long:
+            return Value::lng(0);
+        case VType::Single:
+            return Value::single(0);
+        case VType::Double:
+            return Value::dbl(0);
+        case VType::Currency:
+            return Value::currency(0);
+        case VType::Date:
+            return Value::date(0);
+        case VType::String:
+            return Value::str("");
+        case VType::Object:
+            return Value::nothing();
+        default:
+            return Value();
         }
     }
 
@@ -568,8 +599,10 @@ private:
 
     Value evalConst(const Expr& e) {
         switch (e.kind) {
-        case ExprKind::Literal: return e.value;
-        case ExprKind::Paren: return evalConst(*e.base);
+        case ExprKind::Literal:
+            return e.value;
+        case ExprKind::Paren:
+            return evalConst(*e.base);
         case ExprKind::Name: {
             if (fn_) {
                 auto it = locals_.find(e.name);
@@ -592,7 +625,8 @@ private:
             Value a = evalConst(*e.base), b = evalConst(*e.rhs);
             return guarded(e.pos, [&] { return applyBinary(e.op, a, b); });
         }
-        default: fail(e.pos, "Constant expression required");
+        default:
+            fail(e.pos, "Constant expression required");
         }
     }
 
@@ -606,7 +640,8 @@ private:
 
     Value applyBinary(BinOp op, const Value& a, const Value& b) {
         switch (op) {
-        case BinOp::Concat: return concat(a, b);
+        case BinOp::Concat:
+            return concat(a, b);
         case BinOp::Eq:
         case BinOp::Ne:
         case BinOp::Lt:
@@ -614,13 +649,16 @@ private:
         case BinOp::Gt:
         case BinOp::Ge:
         case BinOp::Like:
-        case BinOp::Is: return compare(op, a, b, mod().compareText);
+        case BinOp::Is:
+            return compare(op, a, b, mod().compareText);
         case BinOp::And:
         case BinOp::Or:
         case BinOp::Xor:
         case BinOp::Eqv:
-        case BinOp::Imp: return logical(op, a, b);
-        default: return arith(op, a, b);
+        case BinOp::Imp:
+            return logical(op, a, b);
+        default:
+            return arith(op, a, b);
         }
     }
 
@@ -811,25 +849,45 @@ private:
         switch (s.kind) {
         case StmtKind::Dim:
         case StmtKind::Static:
-        case StmtKind::Const: return;
+        case StmtKind::Const:
+            return;
         case StmtKind::Label:
             if (labels_.count(s.label))
                 fail(s.pos, "Duplicate label");
             labels_[s.label] = target();
             return;
-        default: break;
+        default:
+            break;
         }
         markStatement(s.pos);
         switch (s.kind) {
-        case StmtKind::Assign: compileAssign(*s.target, *s.expr, false); break;
-        case StmtKind::Set: compileAssign(*s.target, *s.expr, true); break;
-        case StmtKind::Call: compileCallStmt(*s.target); break;
-        case StmtKind::If: compileIf(s); break;
-        case StmtKind::Select: compileSelect(s); break;
-        case StmtKind::For: compileFor(s); break;
-        case StmtKind::ForEach: compileForEach(s); break;
-        case StmtKind::Do: compileDo(s); break;
-        case StmtKind::While: compileWhile(s); break;
+        case StmtKind::Assign:
+            compileAssign(*s.target, *s.expr, false);
+            break;
+        case StmtKind::Set:
+            compileAssign(*s.target, *s.expr, true);
+            break;
+        case StmtKind::Call:
+            compileCallStmt(*s.target);
+            break;
+        case StmtKind::If:
+            compileIf(s);
+            break;
+        case StmtKind::Select:
+            compileSelect(s);
+            break;
+        case StmtKind::For:
+            compileFor(s);
+            break;
+        case StmtKind::ForEach:
+            compileForEach(s);
+            break;
+        case StmtKind::Do:
+            compileDo(s);
+            break;
+        case StmtKind::While:
+            compileWhile(s);
+            break;
         case StmtKind::ExitFor:
         case StmtKind::ExitDo: {
             bool wantFor = s.kind == StmtKind::ExitFor;
@@ -839,7 +897,8 @@ private:
                     return;
                 }
             }
-            fail(s.pos, wantFor ? "Exit For not within For...Next" : "Exit Do not within Do...Loop");
+            fail(s.pos,
+                 wantFor ? "Exit For not within For...Next" : "Exit Do not within Do...Loop");
         }
         case StmtKind::ExitSub:
         case StmtKind::ExitFunction:
@@ -848,34 +907,57 @@ private:
                                                         : "Exit Function not allowed in Sub");
             emit(Op::RET);
             break;
-        case StmtKind::GoTo: labelRefs_.push_back({jumpPlaceholder(Op::JMP), s.label, s.pos}); break;
+        case StmtKind::GoTo:
+            labelRefs_.push_back({jumpPlaceholder(Op::JMP), s.label, s.pos});
+            break;
         case StmtKind::GoSub:
             labelRefs_.push_back({jumpPlaceholder(Op::GOSUB), s.label, s.pos});
             break;
-        case StmtKind::Return: emit(Op::RETURN_SUB); break;
+        case StmtKind::Return:
+            emit(Op::RETURN_SUB);
+            break;
         case StmtKind::OnErrorGoTo:
             emit(Op::ON_ERROR, 2, 0);
             labelRefs_.push_back({here() - 1, s.label, s.pos});
             break;
-        case StmtKind::OnErrorResumeNext: emit(Op::ON_ERROR, 1, 0); break;
-        case StmtKind::OnErrorGoTo0: emit(Op::ON_ERROR, s.flag ? 3 : 0, 0); break;
-        case StmtKind::Resume: emit(Op::RESUME, 0, 0); break;
-        case StmtKind::ResumeNext: emit(Op::RESUME, 1, 0); break;
+        case StmtKind::OnErrorResumeNext:
+            emit(Op::ON_ERROR, 1, 0);
+            break;
+        case StmtKind::OnErrorGoTo0:
+            emit(Op::ON_ERROR, s.flag ? 3 : 0, 0);
+            break;
+        case StmtKind::Resume:
+            emit(Op::RESUME, 0, 0);
+            break;
+        case StmtKind::ResumeNext:
+            emit(Op::RESUME, 1, 0);
+            break;
         case StmtKind::ResumeLabel:
             emit(Op::RESUME, 2, 0);
             labelRefs_.push_back({here() - 1, s.label, s.pos});
             break;
-        case StmtKind::ReDim: compileReDim(s); break;
-        case StmtKind::Erase: compileErase(s); break;
-        case StmtKind::With: compileWith(s); break;
-        case StmtKind::Print: compilePrint(s); break;
-        case StmtKind::End: emit(Op::END); break;
+        case StmtKind::ReDim:
+            compileReDim(s);
+            break;
+        case StmtKind::Erase:
+            compileErase(s);
+            break;
+        case StmtKind::With:
+            compileWith(s);
+            break;
+        case StmtKind::Print:
+            compilePrint(s);
+            break;
+        case StmtKind::End:
+            emit(Op::END);
+            break;
         case StmtKind::Error:
             compileExpr(*s.expr);
             emit(Op::ERR_RAISE, 1);
             adjust(-1);
             break;
-        default: fail(s.pos, "Syntax error");
+        default:
+            fail(s.pos, "Syntax error");
         }
     }
 
@@ -979,18 +1061,32 @@ private:
 
     void loadVar(const VarRef& v) {
         switch (v.kind) {
-        case LocalSym::Kind::Slot: emit(Op::LOAD_LOCAL, v.slot); break;
-        case LocalSym::Kind::RefParam: emit(Op::LOAD_REF, v.slot); break;
-        case LocalSym::Kind::Global: emit(Op::LOAD_GLOBAL, v.slot); break;
-        default: break;
+        case LocalSym::Kind::Slot:
+            emit(Op::LOAD_LOCAL, v.slot);
+            break;
+        case LocalSym::Kind::RefParam:
+            emit(Op::LOAD_REF, v.slot);
+            break;
+        case LocalSym::Kind::Global:
+            emit(Op::LOAD_GLOBAL, v.slot);
+            break;
+        default:
+            break;
         }
     }
     void storeVar(const VarRef& v) {
         switch (v.kind) {
-        case LocalSym::Kind::Slot: emit(Op::STORE_LOCAL, v.slot); break;
-        case LocalSym::Kind::RefParam: emit(Op::STORE_REF, v.slot); break;
-        case LocalSym::Kind::Global: emit(Op::STORE_GLOBAL, v.slot); break;
-        default: break;
+        case LocalSym::Kind::Slot:
+            emit(Op::STORE_LOCAL, v.slot);
+            break;
+        case LocalSym::Kind::RefParam:
+            emit(Op::STORE_REF, v.slot);
+            break;
+        case LocalSym::Kind::Global:
+            emit(Op::STORE_GLOBAL, v.slot);
+            break;
+        default:
+            break;
         }
     }
 
@@ -1274,13 +1370,20 @@ private:
         case ExprKind::Literal:
             pushValue(e.value);
             return literalType(e.value);
-        case ExprKind::Paren: return compileExpr(*e.base);
-        case ExprKind::Name: return compileName(e);
-        case ExprKind::Member: return compileMember(e, nullptr);
-        case ExprKind::Call: return compileCallExpr(e, true);
-        case ExprKind::Unary: return compileUnary(e);
-        case ExprKind::Binary: return compileBinary(e);
-        case ExprKind::MissingArg: fail(e.pos, "Expected: expression");
+        case ExprKind::Paren:
+            return compileExpr(*e.base);
+        case ExprKind::Name:
+            return compileName(e);
+        case ExprKind::Member:
+            return compileMember(e, nullptr);
+        case ExprKind::Call:
+            return compileCallExpr(e, true);
+        case ExprKind::Unary:
+            return compileUnary(e);
+        case ExprKind::Binary:
+            return compileBinary(e);
+        case ExprKind::MissingArg:
+            fail(e.pos, "Expected: expression");
         }
         fail(e.pos, "Syntax error");
     }
@@ -1359,25 +1462,37 @@ private:
         auto rank = [](VType t) {
             switch (t) {
             case VType::Boolean:
-            case VType::Integer: return 0;
-            case VType::Long: return 1;
-            case VType::Single: return 2;
-            case VType::Double: return 3;
-            case VType::String: return 3;
-            case VType::Currency: return 4;
-            case VType::Date: return 5;
-            default: return -1;
+            case VType::Integer:
+                return 0;
+            case VType::Long:
+                return 1;
+            case VType::Single:
+                return 2;
+            case VType::Double:
+                return 3;
+            case VType::String:
+                return 3;
+            case VType::Currency:
+                return 4;
+            case VType::Date:
+                return 5;
+            default:
+                return -1;
             }
         };
         int ra = rank(a), rb = rank(b);
         if (ra < 0 || rb < 0)
             return VType::Empty;
         switch (op) {
-        case BinOp::Pow: return VType::Double;
-        case BinOp::Div: return (a == VType::Single && b == VType::Single) ? VType::Single : VType::Double;
+        case BinOp::Pow:
+            return VType::Double;
+        case BinOp::Div:
+            return (a == VType::Single && b == VType::Single) ? VType::Single : VType::Double;
         case BinOp::IntDiv:
-        case BinOp::Mod: return (ra == 0 && rb == 0) ? VType::Integer : VType::Long;
-        default: break;
+        case BinOp::Mod:
+            return (ra == 0 && rb == 0) ? VType::Integer : VType::Long;
+        default:
+            break;
         }
         if (ra == 5 || rb == 5) {
             if (op == BinOp::Mul)
@@ -1402,7 +1517,8 @@ private:
         TypeDesc b = compileExpr(*e.rhs);
         pos_ = e.pos;
         auto bad = [](const TypeDesc& t) { return t.isArray || t.base == VType::Record; };
-        if (e.op != BinOp::Is && (bad(a) || bad(b) || a.base == VType::Object || b.base == VType::Object))
+        if (e.op != BinOp::Is &&
+            (bad(a) || bad(b) || a.base == VType::Object || b.base == VType::Object))
             fail(e.pos, "Type mismatch");
         bool text = mod().compareText;
         switch (e.op) {
@@ -1419,13 +1535,15 @@ private:
         case BinOp::Gt:
         case BinOp::Ge: {
             if (a.isLongLike() && b.isLongLike()) {
-                static const Op ops[] = {Op::EQ_L, Op::NE_L, Op::LT_L, Op::LE_L, Op::GT_L, Op::GE_L};
+                static const Op ops[] = {Op::EQ_L, Op::NE_L, Op::LT_L,
+                                         Op::LE_L, Op::GT_L, Op::GE_L};
                 emit(ops[int(e.op) - int(BinOp::Eq)]);
                 return scalar(VType::Boolean);
             }
             if (isFloatMix(a, b)) {
                 toDoubles(a, b);
-                static const Op ops[] = {Op::EQ_D, Op::NE_D, Op::LT_D, Op::LE_D, Op::GT_D, Op::GE_D};
+                static const Op ops[] = {Op::EQ_D, Op::NE_D, Op::LT_D,
+                                         Op::LE_D, Op::GT_D, Op::GE_D};
                 emit(ops[int(e.op) - int(BinOp::Eq)]);
                 return scalar(VType::Boolean);
             }
@@ -1453,29 +1571,45 @@ private:
             emit(Op::CONV, int32_t(r));
             return scalar(r);
         }
-        default: break;
+        default:
+            break;
         }
         // Arithmetic.
-        if ((a.base == VType::Long && b.isLongLike()) || (a.isLongLike() && b.base == VType::Long)) {
+        if ((a.base == VType::Long && b.isLongLike()) ||
+            (a.isLongLike() && b.base == VType::Long)) {
             switch (e.op) {
-            case BinOp::Add: emit(Op::ADD_L); return scalar(VType::Long);
-            case BinOp::Sub: emit(Op::SUB_L); return scalar(VType::Long);
-            case BinOp::Mul: emit(Op::MUL_L); return scalar(VType::Long);
-            case BinOp::Mod: emit(Op::MOD_L); return scalar(VType::Long);
-            case BinOp::IntDiv: emit(Op::IDIV_L); return scalar(VType::Long);
-            default: break;
+            case BinOp::Add:
+                emit(Op::ADD_L);
+                return scalar(VType::Long);
+            case BinOp::Sub:
+                emit(Op::SUB_L);
+                return scalar(VType::Long);
+            case BinOp::Mul:
+                emit(Op::MUL_L);
+                return scalar(VType::Long);
+            case BinOp::Mod:
+                emit(Op::MOD_L);
+                return scalar(VType::Long);
+            case BinOp::IntDiv:
+                emit(Op::IDIV_L);
+                return scalar(VType::Long);
+            default:
+                break;
             }
         }
-        bool dbl = (isFloatMix(a, b) || (e.op == BinOp::Div && isFloatMix(scalar(VType::Double), a) &&
-                                         isFloatMix(scalar(VType::Double), b))) &&
-                   arithResult(e.op, a.base, b.base) == VType::Double;
-        if (dbl && (e.op == BinOp::Add || e.op == BinOp::Sub || e.op == BinOp::Mul || e.op == BinOp::Div)) {
+        bool dbl =
+            (isFloatMix(a, b) || (e.op == BinOp::Div && isFloatMix(scalar(VType::Double), a) &&
+                                  isFloatMix(scalar(VType::Double), b))) &&
+            arithResult(e.op, a.base, b.base) == VType::Double;
+        if (dbl && (e.op == BinOp::Add || e.op == BinOp::Sub || e.op == BinOp::Mul ||
+                    e.op == BinOp::Div)) {
             toDoubles(a, b);
             static const Op ops[] = {Op::ADD_D, Op::SUB_D, Op::MUL_D, Op::DIV_D};
             emit(ops[int(e.op)]);
             return scalar(VType::Double);
         }
-        static const Op generic[] = {Op::ADD, Op::SUB, Op::MUL, Op::DIV, Op::IDIV, Op::MOD, Op::POW};
+        static const Op generic[] = {Op::ADD,  Op::SUB, Op::MUL, Op::DIV,
+                                     Op::IDIV, Op::MOD, Op::POW};
         emit(generic[int(e.op)]);
         if (a.isVariant() || b.isVariant())
             return TypeDesc{};
@@ -1537,7 +1671,10 @@ private:
     // base.name, optionally with arguments (`args` non-null: a call or an indexed property).
     TypeDesc compileMember(Expr& e, std::vector<Arg>* args) {
         if (isErrObject(e)) {
-            int field = e.name == "number" ? 0 : e.name == "description" ? 1 : e.name == "source" ? 2 : -1;
+            int field = e.name == "number"        ? 0
+                        : e.name == "description" ? 1
+                        : e.name == "source"      ? 2
+                                                  : -1;
             if (field >= 0 && (!args || args->empty())) {
                 emit(Op::ERR_GET, field);
                 return field == 0 ? scalar(VType::Long) : scalar(VType::String);
@@ -1600,7 +1737,10 @@ private:
         for (Arg& a : *args) {
             size_t idx = positional++;
             if (!a.name.empty()) {
-                idx = a.name == "number" ? 0 : a.name == "source" ? 1 : a.name == "description" ? 2 : 9;
+                idx = a.name == "number"        ? 0
+                      : a.name == "source"      ? 1
+                      : a.name == "description" ? 2
+                                                : 9;
                 if (idx == 9)
                     fail(a.expr->pos, "Named argument not found");
             }
@@ -1658,8 +1798,7 @@ private:
         if (local != locals_.end() && local->second.kind != LocalSym::Kind::Const) {
             isVar = true;
             v = VarRef{local->second.kind, local->second.slot, local->second.type};
-        } else if (local == locals_.end() &&
-                   !(proc_->isFunction && callee.name == proc_->name)) {
+        } else if (local == locals_.end() && !(proc_->isFunction && callee.name == proc_->name)) {
             if (const GlobalSym* g = findGlobal(callee.name); g && !g->isConst) {
                 isVar = true;
                 v = VarRef{LocalSym::Kind::Global, g->slot, g->type};
@@ -1776,7 +1915,9 @@ private:
                     SourcePos saved = pos_;
                     Value dv = evalConstIn(decl, *par.defaultValue);
                     pos_ = saved;
-                    pushValue(pt.isVariant() ? dv : guarded(par.pos, [&] { return basic::convertTo(dv, pt.base); }));
+                    pushValue(pt.isVariant() ? dv : guarded(par.pos, [&] {
+                        return basic::convertTo(dv, pt.base);
+                    }));
                 } else if (pt.isVariant()) {
                     pushValue(Value::missing());
                 } else {
@@ -1822,14 +1963,15 @@ private:
         };
         if (a.kind == ExprKind::Name && !findLocalConst(a.name)) {
             VarRef v{};
-            bool isConst = !locals_.count(a.name) && findGlobal(a.name) && findGlobal(a.name)->isConst;
+            bool isConst =
+                !locals_.count(a.name) && findGlobal(a.name) && findGlobal(a.name)->isConst;
             if (!isConst && resolveVariable(a, v, false)) {
                 if (!compatible(v.type)) {
                     if (pt.isArray || v.type.isArray || pt.base == VType::Record)
                         fail(a.pos, "ByRef argument type mismatch");
                     fail(a.pos, "ByRef argument type mismatch");
                 }
-                int declared = v.type.isArray ? int(VType::Array)
+                int declared = v.type.isArray                 ? int(VType::Array)
                                : v.type.base == VType::Record ? int(VType::Record)
                                                               : int(v.type.base);
                 pos_ = a.pos;
@@ -1848,7 +1990,8 @@ private:
                 v = VarRef{local->second.kind, local->second.slot, local->second.type};
                 isArrayVar = v.type.isArray;
             } else if (local == locals_.end()) {
-                if (const GlobalSym* g = findGlobal(a.base->name); g && !g->isConst && g->type.isArray) {
+                if (const GlobalSym* g = findGlobal(a.base->name);
+                    g && !g->isConst && g->type.isArray) {
                     v = VarRef{LocalSym::Kind::Global, g->slot, g->type};
                     isArrayVar = true;
                 }
@@ -1935,12 +2078,14 @@ private:
         switch (target.kind) {
         case ExprKind::Name: {
             if (findLocalConst(target.name) ||
-                (!locals_.count(target.name) && findGlobal(target.name) && findGlobal(target.name)->isConst))
+                (!locals_.count(target.name) && findGlobal(target.name) &&
+                 findGlobal(target.name)->isConst))
                 fail(target.pos, "Assignment to constant not permitted");
             VarRef v{};
             if (!resolveVariable(target, v, true)) {
                 if (findProc(target.name))
-                    fail(target.pos, "Function call on left-hand side of assignment must return Variant or Object");
+                    fail(target.pos, "Function call on left-hand side of assignment must return "
+                                     "Variant or Object");
                 fail(target.pos, "Variable not defined");
             }
             if (!isSet && v.type.base == VType::Object && !v.type.isArray)
@@ -1953,7 +2098,7 @@ private:
                 if (rt.isArray || rt.base == VType::Record || rt.base == VType::Object)
                     fail(value.rhs->pos, "Type mismatch");
                 pos_ = value.pos;
-                emit(v.kind == LocalSym::Kind::Global  ? Op::APPEND_GLOBAL
+                emit(v.kind == LocalSym::Kind::Global ? Op::APPEND_GLOBAL
                      : v.kind == LocalSym::Kind::Slot ? Op::APPEND_LOCAL
                                                       : Op::APPEND_REF,
                      v.slot);
@@ -1973,13 +2118,16 @@ private:
                 VarRef v{};
                 if (!resolveVariable(callee, v, false))
                     fail(target.pos, findProc(callee.name)
-                                         ? "Function call on left-hand side of assignment must return Variant or Object"
+                                         ? "Function call on left-hand side of assignment must "
+                                           "return Variant or Object"
                                          : "Variable not defined");
                 if (!v.type.isArray && !v.type.isVariant())
                     fail(target.pos, "Expected: array");
-                TypeDesc et = v.type.isArray ? TypeDesc{v.type.base, v.type.record, false} : TypeDesc{};
+                TypeDesc et =
+                    v.type.isArray ? TypeDesc{v.type.base, v.type.record, false} : TypeDesc{};
                 if (v.kind == LocalSym::Kind::Slot && v.type.isArray && target.args.size() == 1 &&
-                    target.args[0].name.empty() && target.args[0].expr->kind != ExprKind::MissingArg) {
+                    target.args[0].name.empty() &&
+                    target.args[0].expr->kind != ExprKind::MissingArg) {
                     TypeDesc it = compileExpr(*target.args[0].expr);
                     if (!it.isLongLike())
                         convertTo(it, scalar(VType::Long));
@@ -2060,7 +2208,8 @@ private:
             adjust(-2);
             return;
         }
-        default: fail(target.pos, "Syntax error");
+        default:
+            fail(target.pos, "Syntax error");
         }
     }
 

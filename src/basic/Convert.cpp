@@ -109,26 +109,36 @@ int16_t roundToInteger(double d) {
 
 double toDouble(const Value& v) {
     switch (v.t) {
-    case VType::Empty: return 0;
+    case VType::Empty:
+        return 0;
     case VType::Boolean:
     case VType::Integer:
-    case VType::Long: return v.i;
-    case VType::Single: return v.f;
+    case VType::Long:
+        return v.i;
+    case VType::Single:
+        return v.f;
     case VType::Double:
-    case VType::Date: return v.d;
-    case VType::Currency: return double(v.c) / currencyScale;
-    case VType::String: return stringToDouble(v.strView());
-    case VType::Null: raise(err::InvalidUseOfNull);
-    default: raise(err::TypeMismatch);
+    case VType::Date:
+        return v.d;
+    case VType::Currency:
+        return double(v.c) / currencyScale;
+    case VType::String:
+        return stringToDouble(v.strView());
+    case VType::Null:
+        raise(err::InvalidUseOfNull);
+    default:
+        raise(err::TypeMismatch);
     }
 }
 
 int32_t toLong(const Value& v) {
     switch (v.t) {
-    case VType::Empty: return 0;
+    case VType::Empty:
+        return 0;
     case VType::Boolean:
     case VType::Integer:
-    case VType::Long: return v.i;
+    case VType::Long:
+        return v.i;
     case VType::Currency: {
         // Whole part with banker's rounding of the 4 decimals.
         int64_t q = v.c / currencyScale, r = v.c % currencyScale;
@@ -140,7 +150,8 @@ int32_t toLong(const Value& v) {
             raise(err::Overflow);
         return int32_t(q);
     }
-    default: return roundToLong(toDouble(v));
+    default:
+        return roundToLong(toDouble(v));
     }
 }
 
@@ -168,10 +179,12 @@ float toSingle(const Value& v) {
 
 int64_t toCurrency(const Value& v) {
     switch (v.t) {
-    case VType::Currency: return v.c;
+    case VType::Currency:
+        return v.c;
     case VType::Boolean:
     case VType::Integer:
-    case VType::Long: return int64_t(v.i) * currencyScale;
+    case VType::Long:
+        return int64_t(v.i) * currencyScale;
     default: {
         double d = std::nearbyint(toDouble(v) * currencyScale);
         if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
@@ -195,13 +208,18 @@ double toDate(const Value& v) {
 
 bool toBool(const Value& v) {
     switch (v.t) {
-    case VType::Empty: return false;
+    case VType::Empty:
+        return false;
     case VType::Boolean:
     case VType::Integer:
-    case VType::Long: return v.i != 0;
-    case VType::Currency: return v.c != 0;
-    case VType::String: return stringToDouble(v.strView()) != 0;
-    default: return toDouble(v) != 0;
+    case VType::Long:
+        return v.i != 0;
+    case VType::Currency:
+        return v.c != 0;
+    case VType::String:
+        return stringToDouble(v.strView()) != 0;
+    default:
+        return toDouble(v) != 0;
     }
 }
 
@@ -378,17 +396,27 @@ std::optional<double> parseDate(std::string_view text) {
 
 std::string toStr(const Value& v) {
     switch (v.t) {
-    case VType::Empty: return {};
-    case VType::String: return std::string(v.strView());
-    case VType::Boolean: return v.i ? "True" : "False";
+    case VType::Empty:
+        return {};
+    case VType::String:
+        return std::string(v.strView());
+    case VType::Boolean:
+        return v.i ? "True" : "False";
     case VType::Integer:
-    case VType::Long: return std::to_string(v.i);
-    case VType::Single: return formatDouble(v.f, 7);
-    case VType::Double: return formatDouble(v.d, 15);
-    case VType::Currency: return formatCurrency(v.c);
-    case VType::Date: return formatDate(v.d);
-    case VType::Null: raise(err::InvalidUseOfNull);
-    default: raise(err::TypeMismatch);
+    case VType::Long:
+        return std::to_string(v.i);
+    case VType::Single:
+        return formatDouble(v.f, 7);
+    case VType::Double:
+        return formatDouble(v.d, 15);
+    case VType::Currency:
+        return formatCurrency(v.c);
+    case VType::Date:
+        return formatDate(v.d);
+    case VType::Null:
+        raise(err::InvalidUseOfNull);
+    default:
+        raise(err::TypeMismatch);
     }
 }
 
@@ -396,60 +424,100 @@ Value convertTo(const Value& v, VType target) {
     if (v.t == target && target != VType::Object)
         return v;
     switch (target) {
-    case VType::Empty: return v;
-    case VType::Boolean: return Value::boolean(toBool(v));
-    case VType::Integer: return Value::integer(toInteger(v));
-    case VType::Long: return Value::lng(toLong(v));
-    case VType::Single: return Value::single(toSingle(v));
-    case VType::Double: return Value::dbl(toDouble(v));
-    case VType::Currency: return Value::currency(toCurrency(v));
-    case VType::Date: return Value::date(toDate(v));
-    case VType::String: return Value::str(toStr(v));
+    case VType::Empty:
+        return v;
+    case VType::Boolean:
+        return Value::boolean(toBool(v));
+    case VType::Integer:
+        return Value::integer(toInteger(v));
+    case VType::Long:
+        return Value::lng(toLong(v));
+    case VType::Single:
+        return Value::single(toSingle(v));
+    case VType::Double:
+        return Value::dbl(toDouble(v));
+    case VType::Currency:
+        return Value::currency(toCurrency(v));
+    case VType::Date:
+        return Value::date(toDate(v));
+    case VType::String:
+        return Value::str(toStr(v));
     case VType::Object:
         if (v.t == VType::Object)
             return v;
         raise(err::TypeMismatch);
-    default: raise(err::TypeMismatch);
+    default:
+        raise(err::TypeMismatch);
     }
 }
 
 const char* typeName(const Value& v) {
     switch (v.t) {
-    case VType::Empty: return "Empty";
-    case VType::Null: return "Null";
-    case VType::Boolean: return "Boolean";
-    case VType::Integer: return "Integer";
-    case VType::Long: return "Long";
-    case VType::Single: return "Single";
-    case VType::Double: return "Double";
-    case VType::Currency: return "Currency";
-    case VType::Date: return "Date";
-    case VType::String: return "String";
-    case VType::Object: return v.h ? "Object" : "Nothing";
-    case VType::Array: return "Variant()";
-    case VType::Record: return "Record";
-    case VType::Missing: return "Error";
-    default: return "Unknown";
+    case VType::Empty:
+        return "Empty";
+    case VType::Null:
+        return "Null";
+    case VType::Boolean:
+        return "Boolean";
+    case VType::Integer:
+        return "Integer";
+    case VType::Long:
+        return "Long";
+    case VType::Single:
+        return "Single";
+    case VType::Double:
+        return "Double";
+    case VType::Currency:
+        return "Currency";
+    case VType::Date:
+        return "Date";
+    case VType::String:
+        return "String";
+    case VType::Object:
+        return v.h ? "Object" : "Nothing";
+    case VType::Array:
+        return "Variant()";
+    case VType::Record:
+        return "Record";
+    case VType::Missing:
+        return "Error";
+    default:
+        return "Unknown";
     }
 }
 
 int varType(const Value& v) {
     switch (v.t) {
-    case VType::Empty: return 0;
-    case VType::Null: return 1;
-    case VType::Integer: return 2;
-    case VType::Long: return 3;
-    case VType::Single: return 4;
-    case VType::Double: return 5;
-    case VType::Currency: return 6;
-    case VType::Date: return 7;
-    case VType::String: return 8;
-    case VType::Object: return 9;
-    case VType::Missing: return 10;
-    case VType::Boolean: return 11;
-    case VType::Record: return 36;
-    case VType::Array: return 8192 + 12;
-    default: return 12;
+    case VType::Empty:
+        return 0;
+    case VType::Null:
+        return 1;
+    case VType::Integer:
+        return 2;
+    case VType::Long:
+        return 3;
+    case VType::Single:
+        return 4;
+    case VType::Double:
+        return 5;
+    case VType::Currency:
+        return 6;
+    case VType::Date:
+        return 7;
+    case VType::String:
+        return 8;
+    case VType::Object:
+        return 9;
+    case VType::Missing:
+        return 10;
+    case VType::Boolean:
+        return 11;
+    case VType::Record:
+        return 36;
+    case VType::Array:
+        return 8192 + 12;
+    default:
+        return 12;
     }
 }
 

@@ -23,8 +23,10 @@ bool namesLocal(Op op) {
     case Op::FORPREP_L:
     case Op::FORLOOP_L:
     case Op::FOREACH_PREP:
-    case Op::FOREACH_NEXT: return true;
-    default: return false;
+    case Op::FOREACH_NEXT:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -74,8 +76,8 @@ std::string disassembleInstruction(const Program& program, const Function& fn, u
 std::string disassembleFunction(const Program& program, const Function& fn) {
     std::string out = (fn.isFunction ? "Function " : "Sub ") + fn.name + "  (" +
                       std::to_string(fn.params.size()) + " params, " +
-                      std::to_string(fn.numSlots()) + " slots, stack " + std::to_string(fn.maxStack) +
-                      ")\n";
+                      std::to_string(fn.numSlots()) + " slots, stack " +
+                      std::to_string(fn.maxStack) + ")\n";
     uint32_t pc = 0;
     while (pc < fn.code.size()) {
         out += disassembleInstruction(program, fn, pc) + "\n";

@@ -5,7 +5,9 @@
 
 namespace basic {
 
-Engine::Engine() { registerCoreBuiltins(builtins_); }
+Engine::Engine() {
+    registerCoreBuiltins(builtins_);
+}
 
 Engine::~Engine() {
     // The VM refers to the program: it goes first.

@@ -44,7 +44,9 @@ struct RuntimeError : std::runtime_error {
           source(std::move(src)) {}
 };
 
-[[noreturn]] inline void raise(int number) { throw RuntimeError(number); }
+[[noreturn]] inline void raise(int number) {
+    throw RuntimeError(number);
+}
 
 struct SourcePos {
     int line = 0;
@@ -69,7 +71,7 @@ struct StackEntry {
 struct ErrorReport {
     enum class Kind { Compile, Runtime };
     Kind kind = Kind::Runtime;
-    int number = 0;     // 0 for compile errors
+    int number = 0; // 0 for compile errors
     std::string message;
     std::string file;
     int line = 0;

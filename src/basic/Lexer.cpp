@@ -10,7 +10,9 @@ namespace basic {
 
 namespace {
 
-bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80); }
+bool isIdentStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80);
+}
 bool isIdentChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80);
 }
@@ -54,7 +56,8 @@ public:
                 continue;
             }
             if (std::isdigit(static_cast<unsigned char>(c)) ||
-                (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) && !afterOperand())) {
+                (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) &&
+                 !afterOperand())) {
                 lexNumber(t);
                 push(std::move(t));
                 continue;
@@ -64,7 +67,8 @@ public:
                 push(std::move(t));
                 continue;
             }
-            if (c == '&' && (peek(1) == 'H' || peek(1) == 'h' || peek(1) == 'O' || peek(1) == 'o') &&
+            if (c == '&' &&
+                (peek(1) == 'H' || peek(1) == 'h' || peek(1) == 'O' || peek(1) == 'o') &&
                 std::isxdigit(static_cast<unsigned char>(peek(2)))) {
                 lexRadix(t);
                 push(std::move(t));
@@ -103,7 +107,9 @@ private:
         ++line_;
         lineStart_ = pos_;
     }
-    [[noreturn]] void fail(SourcePos p, const std::string& msg) { throw CompileError(file_, p, msg); }
+    [[noreturn]] void fail(SourcePos p, const std::string& msg) {
+        throw CompileError(file_, p, msg);
+    }
     void push(Token t) { tokens_.push_back(std::move(t)); }
     bool afterOperand() const {
         if (tokens_.empty())
@@ -177,7 +183,8 @@ private:
         char e = peek(0);
         if ((e == 'e' || e == 'E' || e == 'd' || e == 'D') &&
             (std::isdigit(static_cast<unsigned char>(peek(1))) ||
-             ((peek(1) == '+' || peek(1) == '-') && std::isdigit(static_cast<unsigned char>(peek(2)))))) {
+             ((peek(1) == '+' || peek(1) == '-') &&
+              std::isdigit(static_cast<unsigned char>(peek(2)))))) {
             isFloat = true;
             text += 'e';
             ++pos_;
@@ -194,11 +201,21 @@ private:
             fail(t.pos, "Overflow");
         try {
             switch (suffix) {
-            case '%': t.value = Value::integer(roundToInteger(d)); break;
-            case '&': t.value = Value::lng(roundToLong(d)); break;
-            case '!': t.value = Value::single(float(d)); break;
-            case '#': t.value = Value::dbl(d); break;
-            case '@': t.value = Value::currency(toCurrency(Value::dbl(d))); break;
+            case '%':
+                t.value = Value::integer(roundToInteger(d));
+                break;
+            case '&':
+                t.value = Value::lng(roundToLong(d));
+                break;
+            case '!':
+                t.value = Value::single(float(d));
+                break;
+            case '#':
+                t.value = Value::dbl(d);
+                break;
+            case '@':
+                t.value = Value::currency(toCurrency(Value::dbl(d)));
+                break;
             default:
                 if (isFloat || d > 2147483647.0)
                     t.value = Value::dbl(d);
@@ -276,20 +293,48 @@ private:
     void lexOperator(Token& t) {
         char c = src_[pos_++];
         switch (c) {
-        case '+': t.kind = Tok::Plus; break;
-        case '-': t.kind = Tok::Minus; break;
-        case '*': t.kind = Tok::Star; break;
-        case '/': t.kind = Tok::Slash; break;
-        case '\\': t.kind = Tok::Backslash; break;
-        case '^': t.kind = Tok::Caret; break;
-        case '&': t.kind = Tok::Amp; break;
-        case '(': t.kind = Tok::LParen; break;
-        case ')': t.kind = Tok::RParen; break;
-        case ',': t.kind = Tok::Comma; break;
-        case '.': t.kind = Tok::Dot; break;
-        case ';': t.kind = Tok::Semicolon; break;
-        case '#': t.kind = Tok::Hash; break;
-        case '=': t.kind = Tok::Eq; break;
+        case '+':
+            t.kind = Tok::Plus;
+            break;
+        case '-':
+            t.kind = Tok::Minus;
+            break;
+        case '*':
+            t.kind = Tok::Star;
+            break;
+        case '/':
+            t.kind = Tok::Slash;
+            break;
+        case '\\':
+            t.kind = Tok::Backslash;
+            break;
+        case '^':
+            t.kind = Tok::Caret;
+            break;
+        case '&':
+            t.kind = Tok::Amp;
+            break;
+        case '(':
+            t.kind = Tok::LParen;
+            break;
+        case ')':
+            t.kind = Tok::RParen;
+            break;
+        case ',':
+            t.kind = Tok::Comma;
+            break;
+        case '.':
+            t.kind = Tok::Dot;
+            break;
+        case ';':
+            t.kind = Tok::Semicolon;
+            break;
+        case '#':
+            t.kind = Tok::Hash;
+            break;
+        case '=':
+            t.kind = Tok::Eq;
+            break;
         case ':':
             if (peek(0) == '=') {
                 ++pos_;
@@ -312,7 +357,8 @@ private:
             else
                 t.kind = Tok::Gt;
             break;
-        default: fail(t.pos, "Invalid character");
+        default:
+            fail(t.pos, "Invalid character");
         }
     }
 };

@@ -19,9 +19,25 @@ enum class Tok : uint8_t {
     Number, // value holds an Integer, Long, Single, Double or Currency
     String,
     Date,
-    Plus, Minus, Star, Slash, Backslash, Caret, Amp,
-    Eq, Ne, Lt, Le, Gt, Ge,
-    LParen, RParen, Comma, Dot, Semicolon, Assign, // Assign is ":="
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Backslash,
+    Caret,
+    Amp,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    LParen,
+    RParen,
+    Comma,
+    Dot,
+    Semicolon,
+    Assign, // Assign is ":="
     Hash,
 };
 
@@ -29,10 +45,10 @@ struct Token {
     Tok kind = Tok::End;
     SourcePos pos;
     bool spaceBefore = false;
-    char suffix = 0;     // type suffix of an identifier: % & ! # @ $
-    std::string text;    // identifier as written, or string contents
-    std::string lower;   // identifier in lower case
-    Value value;         // literal value
+    char suffix = 0;   // type suffix of an identifier: % & ! # @ $
+    std::string text;  // identifier as written, or string contents
+    std::string lower; // identifier in lower case
+    Value value;       // literal value
 };
 
 // Throws CompileError on a malformed literal or stray character.

@@ -14,6 +14,7 @@ namespace basic {
 
 constexpr int VAR = 99;
 
+// clang-format off
 #define BASIC_OPCODES(X)                                                                        \
     X(PUSH_CONST, 1, 1, "push constants[a]")                                                    \
     X(PUSH_INT, 1, 1, "push Integer a")                                                         \
@@ -123,6 +124,7 @@ constexpr int VAR = 99;
     X(PRINT_TAB, 0, 0, "move the output to the next 14-column zone")                            \
     X(PRINT_NL, 0, 0, "end the output line")                                                    \
     X(END, 0, 0, "end the program")
+// clang-format on
 
 enum class Op : int32_t {
 #define X(name, operands, effect, doc) name,

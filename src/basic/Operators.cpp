@@ -8,8 +8,9 @@
 namespace basic {
 
 const char* binOpName(BinOp op) {
-    static const char* names[] = {"+",  "-",  "*",  "/",  "\\",   "Mod", "^",   "&",   "=",   "<>", "<",
-                                  "<=", ">",  ">=", "Like", "Is", "And", "Or",  "Xor", "Eqv", "Imp"};
+    static const char* names[] = {
+        "+",  "-", "*",  "/",    "\\", "Mod", "^",  "&",   "=",   "<>", "<",
+        "<=", ">", ">=", "Like", "Is", "And", "Or", "Xor", "Eqv", "Imp"};
     return names[int(op)];
 }
 
@@ -22,12 +23,18 @@ Rank rankOf(VType t) {
     switch (t) {
     case VType::Empty:
     case VType::Boolean:
-    case VType::Integer: return RInt;
-    case VType::Long: return RLong;
-    case VType::Single: return RSingle;
-    case VType::Currency: return RCurrency;
-    case VType::Date: return RDate;
-    default: return RDouble;
+    case VType::Integer:
+        return RInt;
+    case VType::Long:
+        return RLong;
+    case VType::Single:
+        return RSingle;
+    case VType::Currency:
+        return RCurrency;
+    case VType::Date:
+        return RDate;
+    default:
+        return RDouble;
     }
 }
 
@@ -150,7 +157,8 @@ Value arith(BinOp op, const Value& a0, const Value& b0) {
             raise(err::InvalidCall);
         return Value::dbl(checkedDouble(std::pow(x, y)));
     }
-    default: raise(err::TypeMismatch);
+    default:
+        raise(err::TypeMismatch);
     }
 }
 
@@ -211,7 +219,8 @@ Value compare(BinOp op, const Value& a, const Value& b, bool text) {
         if (as)
             c = -c;
     } else {
-        if (!(a.isNumericTag() || a.t == VType::Empty) || !(b.isNumericTag() || b.t == VType::Empty))
+        if (!(a.isNumericTag() || a.t == VType::Empty) ||
+            !(b.isNumericTag() || b.t == VType::Empty))
             raise(err::TypeMismatch);
         if (a.t == VType::Currency && b.t == VType::Currency) {
             c = a.c < b.c ? -1 : a.c > b.c ? 1 : 0;
@@ -222,13 +231,26 @@ Value compare(BinOp op, const Value& a, const Value& b, bool text) {
     }
     bool r = false;
     switch (op) {
-    case BinOp::Eq: r = c == 0; break;
-    case BinOp::Ne: r = c != 0; break;
-    case BinOp::Lt: r = c < 0; break;
-    case BinOp::Le: r = c <= 0; break;
-    case BinOp::Gt: r = c > 0; break;
-    case BinOp::Ge: r = c >= 0; break;
-    default: raise(err::TypeMismatch);
+    case BinOp::Eq:
+        r = c == 0;
+        break;
+    case BinOp::Ne:
+        r = c != 0;
+        break;
+    case BinOp::Lt:
+        r = c < 0;
+        break;
+    case BinOp::Le:
+        r = c <= 0;
+        break;
+    case BinOp::Gt:
+        r = c > 0;
+        break;
+    case BinOp::Ge:
+        r = c >= 0;
+        break;
+    default:
+        raise(err::TypeMismatch);
     }
     return Value::boolean(r);
 }
@@ -251,12 +273,23 @@ Value logical(BinOp op, const Value& a, const Value& b) {
     }
     int64_t x = wholeOperand(a), y = wholeOperand(b), r = 0;
     switch (op) {
-    case BinOp::And: r = x & y; break;
-    case BinOp::Or: r = x | y; break;
-    case BinOp::Xor: r = x ^ y; break;
-    case BinOp::Eqv: r = ~(x ^ y); break;
-    case BinOp::Imp: r = ~x | y; break;
-    default: raise(err::TypeMismatch);
+    case BinOp::And:
+        r = x & y;
+        break;
+    case BinOp::Or:
+        r = x | y;
+        break;
+    case BinOp::Xor:
+        r = x ^ y;
+        break;
+    case BinOp::Eqv:
+        r = ~(x ^ y);
+        break;
+    case BinOp::Imp:
+        r = ~x | y;
+        break;
+    default:
+        raise(err::TypeMismatch);
     }
     if (a.t == VType::Boolean && b.t == VType::Boolean)
         return Value::boolean(r != 0);
@@ -270,15 +303,20 @@ Value negate(const Value& a0) {
     Value a = numericOperand(a0);
     switch (a.t) {
     case VType::Boolean:
-    case VType::Integer: return wholeResult(-int64_t(a.i), RInt);
-    case VType::Long: return wholeResult(-int64_t(a.i), RLong);
-    case VType::Single: return Value::single(-a.f);
+    case VType::Integer:
+        return wholeResult(-int64_t(a.i), RInt);
+    case VType::Long:
+        return wholeResult(-int64_t(a.i), RLong);
+    case VType::Single:
+        return Value::single(-a.f);
     case VType::Currency:
         if (a.c == INT64_MIN)
             raise(err::Overflow);
         return Value::currency(-a.c);
-    case VType::Date: return Value::date(-a.d);
-    default: return Value::dbl(-toDouble(a));
+    case VType::Date:
+        return Value::date(-a.d);
+    default:
+        return Value::dbl(-toDouble(a));
     }
 }
 
@@ -304,9 +342,12 @@ struct LikeElem {
 bool elemMatches(const LikeElem& e, unsigned char c, bool text) {
     auto fold = [&](unsigned char x) { return text ? (unsigned char)std::tolower(x) : x; };
     switch (e.kind) {
-    case '?': return true;
-    case '#': return std::isdigit(c);
-    case 'c': return fold(e.ch) == fold(c);
+    case '?':
+        return true;
+    case '#':
+        return std::isdigit(c);
+    case 'c':
+        return fold(e.ch) == fold(c);
     default: {
         bool in = false;
         for (size_t i = 0; i + 1 < e.ranges.size(); i += 2) {

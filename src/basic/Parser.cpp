@@ -11,14 +11,14 @@ namespace {
 // Words that can never name a variable or procedure.
 bool isReserved(const std::string& w) {
     static const char* words[] = {
-        "and",   "as",      "byref",   "byval",  "call",   "case",   "const",  "dim",
-        "do",    "each",    "else",    "elseif", "end",    "eqv",    "erase",  "exit",
-        "false", "for",     "function", "global", "gosub", "goto",   "if",     "imp",
-        "in",    "is",      "like",    "loop",   "me",     "mod",    "new",    "next",
-        "not",   "nothing", "null",    "on",     "option", "optional", "or",   "paramarray",
-        "preserve", "private", "public", "redim", "resume", "return", "select", "set",
-        "static", "step",   "sub",     "then",   "to",     "true",   "type",   "until",
-        "wend",  "while",   "with",    "xor",    "empty",  "let",    "print",  "error",
+        "and",      "as",      "byref",    "byval",  "call",   "case",     "const",  "dim",
+        "do",       "each",    "else",     "elseif", "end",    "eqv",      "erase",  "exit",
+        "false",    "for",     "function", "global", "gosub",  "goto",     "if",     "imp",
+        "in",       "is",      "like",     "loop",   "me",     "mod",      "new",    "next",
+        "not",      "nothing", "null",     "on",     "option", "optional", "or",     "paramarray",
+        "preserve", "private", "public",   "redim",  "resume", "return",   "select", "set",
+        "static",   "step",    "sub",      "then",   "to",     "true",     "type",   "until",
+        "wend",     "while",   "with",     "xor",    "empty",  "let",      "print",  "error",
     };
     for (const char* r : words)
         if (w == r)
@@ -692,7 +692,11 @@ private:
         if (w == "next" || w == "loop" || w == "wend" || w == "else" || w == "elseif" ||
             w == "case")
             fail(cur().text + " without " +
-                 (w == "next" ? "For" : w == "loop" ? "Do" : w == "wend" ? "While" : w == "case" ? "Select Case" : "If"));
+                 (w == "next"   ? "For"
+                  : w == "loop" ? "Do"
+                  : w == "wend" ? "While"
+                  : w == "case" ? "Select Case"
+                                : "If"));
         if (isReserved(w) && w != "let" && w != "me")
             fail("Syntax error");
         parseAssignOrCall(out, pos);
@@ -822,13 +826,26 @@ private:
                     if (acceptWord("is")) {
                         item.kind = CaseItem::Kind::Is;
                         switch (cur().kind) {
-                        case Tok::Eq: item.op = BinOp::Eq; break;
-                        case Tok::Ne: item.op = BinOp::Ne; break;
-                        case Tok::Lt: item.op = BinOp::Lt; break;
-                        case Tok::Le: item.op = BinOp::Le; break;
-                        case Tok::Gt: item.op = BinOp::Gt; break;
-                        case Tok::Ge: item.op = BinOp::Ge; break;
-                        default: fail("Expected: comparison operator");
+                        case Tok::Eq:
+                            item.op = BinOp::Eq;
+                            break;
+                        case Tok::Ne:
+                            item.op = BinOp::Ne;
+                            break;
+                        case Tok::Lt:
+                            item.op = BinOp::Lt;
+                            break;
+                        case Tok::Le:
+                            item.op = BinOp::Le;
+                            break;
+                        case Tok::Gt:
+                            item.op = BinOp::Gt;
+                            break;
+                        case Tok::Ge:
+                            item.op = BinOp::Ge;
+                            break;
+                        default:
+                            fail("Expected: comparison operator");
                         }
                         next();
                         item.a = parseConcat();
@@ -972,12 +989,24 @@ private:
         while (true) {
             BinOp op;
             switch (cur().kind) {
-            case Tok::Eq: op = BinOp::Eq; break;
-            case Tok::Ne: op = BinOp::Ne; break;
-            case Tok::Lt: op = BinOp::Lt; break;
-            case Tok::Le: op = BinOp::Le; break;
-            case Tok::Gt: op = BinOp::Gt; break;
-            case Tok::Ge: op = BinOp::Ge; break;
+            case Tok::Eq:
+                op = BinOp::Eq;
+                break;
+            case Tok::Ne:
+                op = BinOp::Ne;
+                break;
+            case Tok::Lt:
+                op = BinOp::Lt;
+                break;
+            case Tok::Le:
+                op = BinOp::Le;
+                break;
+            case Tok::Gt:
+                op = BinOp::Gt;
+                break;
+            case Tok::Ge:
+                op = BinOp::Ge;
+                break;
             case Tok::Ident:
                 if (cur().lower == "like") {
                     op = BinOp::Like;
@@ -988,7 +1017,8 @@ private:
                     break;
                 }
                 return e;
-            default: return e;
+            default:
+                return e;
             }
             SourcePos pos = next().pos;
             e = binary(std::move(e), op, parseConcat(), pos);
@@ -1189,7 +1219,8 @@ private:
             e->suffix = t.suffix;
             return e;
         }
-        default: fail("Expected: expression");
+        default:
+            fail("Expected: expression");
         }
     }
 };

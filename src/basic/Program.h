@@ -28,12 +28,12 @@ struct Function {
     VType returnType = VType::Empty;
     int resultSlot = -1;
     std::vector<ParamInfo> params;
-    std::vector<Value> localInit;         // initial values of the slots after the parameters
-    std::vector<std::string> localNames;  // every slot, for messages and the debugger
+    std::vector<Value> localInit;        // initial values of the slots after the parameters
+    std::vector<std::string> localNames; // every slot, for messages and the debugger
     std::vector<int32_t> code;
-    std::vector<SourcePos> positions;     // one per code word
-    std::vector<uint32_t> statements;     // offsets of statement starts, ascending
-    int maxStack = 0;                     // locals plus the deepest expression
+    std::vector<SourcePos> positions; // one per code word
+    std::vector<uint32_t> statements; // offsets of statement starts, ascending
+    int maxStack = 0;                 // locals plus the deepest expression
     SourcePos pos;
 
     int numSlots() const { return int(params.size() + localInit.size()); }
@@ -43,7 +43,7 @@ struct RecordType {
     std::string name;
     std::vector<std::string> fieldNames; // lower case
     std::vector<VType> fieldTypes;
-    std::vector<int> fieldRecords;       // nested record type or -1
+    std::vector<int> fieldRecords; // nested record type or -1
     std::vector<bool> fieldIsArray;
 };
 

@@ -33,7 +33,9 @@ enum class VType : uint8_t {
     RefElem, // ByRef parameter: element of an array or field of a record
 };
 
-constexpr bool isHeapType(VType t) { return t >= VType::String; }
+constexpr bool isHeapType(VType t) {
+    return t >= VType::String;
+}
 
 struct HeapObj {
     uint32_t refs = 0;
@@ -56,8 +58,8 @@ inline void release(HeapObj* h) {
 
 struct Value {
     VType t = VType::Empty;
-    uint8_t aux = 0;   // RefSlot/RefElem: declared type of the target (VType), or Empty for Variant
-    uint16_t pad = 0;  // RefElem: 0 array element, 1 record field
+    uint8_t aux = 0;  // RefSlot/RefElem: declared type of the target (VType), or Empty for Variant
+    uint16_t pad = 0; // RefElem: 0 array element, 1 record field
     uint32_t extra = 0; // RefElem: index of the element or field
     union {
         int32_t i;
@@ -207,7 +209,7 @@ struct ArrayObj : HeapObj {
     std::vector<Bound> bounds;
     std::vector<Value> data;
     VType elemType = VType::Empty;
-    int recordType = -1;  // user-defined element type, or -1
+    int recordType = -1; // user-defined element type, or -1
     bool fixedSize = false;
     uint32_t locks = 0; // For Each in progress or a ByRef element outstanding
 };

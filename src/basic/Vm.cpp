@@ -13,7 +13,9 @@
 
 namespace basic {
 
-std::vector<Value> BasicObject::enumerate(BasicVm&) { raise(err::NoSuchMember); }
+std::vector<Value> BasicObject::enumerate(BasicVm&) {
+    raise(err::NoSuchMember);
+}
 
 namespace {
 
@@ -79,17 +81,27 @@ void appendTo(Value& s, const Value& v) {
 }
 
 // Operands of the Double opcodes: Integer and Long values are read as they are.
-inline double num(const Value& v) { return v.t == VType::Double ? v.d : double(v.i); }
-inline int32_t whole(const Value& v) { return v.i; }
+inline double num(const Value& v) {
+    return v.t == VType::Double ? v.d : double(v.i);
+}
+inline int32_t whole(const Value& v) {
+    return v.i;
+}
 
 inline bool holds(int cond, int64_t a, int64_t b) {
     switch (BinOp(cond)) {
-    case BinOp::Lt: return a < b;
-    case BinOp::Le: return a <= b;
-    case BinOp::Gt: return a > b;
-    case BinOp::Ge: return a >= b;
-    case BinOp::Eq: return a == b;
-    default: return a != b;
+    case BinOp::Lt:
+        return a < b;
+    case BinOp::Le:
+        return a <= b;
+    case BinOp::Gt:
+        return a > b;
+    case BinOp::Ge:
+        return a >= b;
+    case BinOp::Eq:
+        return a == b;
+    default:
+        return a != b;
     }
 }
 
@@ -150,12 +162,21 @@ void BasicVm::flushOutput() {
 void BasicVm::printValue(const Value& v) {
     std::string s;
     switch (v.t) {
-    case VType::Empty: break;
-    case VType::Null: s = "Null"; break;
-    case VType::Missing: s = "Error 448"; break;
-    case VType::String: s = std::string(v.strView()); break;
+    case VType::Empty:
+        break;
+    case VType::Null:
+        s = "Null";
+        break;
+    case VType::Missing:
+        s = "Error 448";
+        break;
+    case VType::String:
+        s = std::string(v.strView());
+        break;
     case VType::Boolean:
-    case VType::Date: s = toStr(v); break;
+    case VType::Date:
+        s = toStr(v);
+        break;
     case VType::Integer:
     case VType::Long:
     case VType::Single:
@@ -166,7 +187,8 @@ void BasicVm::printValue(const Value& v) {
             s.insert(s.begin(), ' ');
         s += ' ';
         break;
-    default: raise(err::TypeMismatch);
+    default:
+        raise(err::TypeMismatch);
     }
     write(s);
 }
@@ -380,9 +402,12 @@ bool BasicVm::run(std::string_view procedure, ErrorReport& report, std::vector<V
     for (size_t i = 0; i < program_.functions.size(); ++i) {
         const std::string& n = program_.functions[i].name;
         if (n.size() == procedure.size() &&
-            std::equal(n.begin(), n.end(), procedure.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }) && int(i) != program_.initFunction)
+            std::equal(n.begin(), n.end(), procedure.begin(),
+                       [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) ==
+                                  std::tolower(static_cast<unsigned char>(b));
+                       }) &&
+            int(i) != program_.initFunction)
             index = int(i);
     }
     if (index < 0) {
@@ -423,26 +448,26 @@ template <bool Hooked> void BasicVm::execute() {
     // Keeps the frame and the stack pointer in the VM up to date before anything that can
     // throw or look at them.
 #define SYNC() (fr->ip = opStart, sp_ = sp)
-#define REFRESH()                                                                                 \
-    do {                                                                                          \
-        fr = &frames_.back();                                                                     \
-        fn = fr->fn;                                                                              \
-        code = fn->code.data();                                                                   \
-        ip = fr->ip;                                                                              \
-        base = fr->base;                                                                          \
-        sp = sp_;                                                                                 \
+#define REFRESH()                                                                                  \
+    do {                                                                                           \
+        fr = &frames_.back();                                                                      \
+        fn = fr->fn;                                                                               \
+        code = fn->code.data();                                                                    \
+        ip = fr->ip;                                                                               \
+        base = fr->base;                                                                           \
+        sp = sp_;                                                                                  \
     } while (0)
 
     // A step of the host's budget: jumps, loop ends and calls. The slow path checks the stop
     // request and the limit, and leaves this loop when a hook or trace was switched on.
-#define TICK()                                                                                    \
-    do {                                                                                          \
-        if (--tick_ <= 0) {                                                                       \
-            fr->ip = ip;                                                                          \
-            sp_ = sp;                                                                             \
-            if (tickSlow() && !Hooked)                                                            \
-                return;                                                                           \
-        }                                                                                         \
+#define TICK()                                                                                     \
+    do {                                                                                           \
+        if (--tick_ <= 0) {                                                                        \
+            fr->ip = ip;                                                                           \
+            sp_ = sp;                                                                              \
+            if (tickSlow() && !Hooked)                                                             \
+                return;                                                                            \
+        }                                                                                          \
     } while (0)
 
     // Every instruction that can raise an error calls SYNC() first, so that the frame and the
@@ -459,7 +484,10 @@ template <bool Hooked> void BasicVm::execute() {
                     statementHook(*fn, uint32_t(ip - code));
             }
             switch (Op(*ip++)) {
-            case Op::PUSH_CONST: *sp++ = consts[OPERAND(0)]; ++ip; break;
+            case Op::PUSH_CONST:
+                *sp++ = consts[OPERAND(0)];
+                ++ip;
+                break;
             case Op::PUSH_INT:
                 sp->t = VType::Integer;
                 sp->i = OPERAND(0);
@@ -470,12 +498,29 @@ template <bool Hooked> void BasicVm::execute() {
                 sp->i = OPERAND(0);
                 ++sp, ++ip;
                 break;
-            case Op::POP: drop(*--sp); break;
-            case Op::DUP: *sp = sp[-1]; ++sp; break;
-            case Op::LOAD_LOCAL: *sp++ = base[OPERAND(0)]; ++ip; break;
-            case Op::STORE_LOCAL: base[OPERAND(0)] = std::move(*--sp); ++ip; break;
-            case Op::LOAD_GLOBAL: *sp++ = globals[OPERAND(0)]; ++ip; break;
-            case Op::STORE_GLOBAL: globals[OPERAND(0)] = std::move(*--sp); ++ip; break;
+            case Op::POP:
+                drop(*--sp);
+                break;
+            case Op::DUP:
+                *sp = sp[-1];
+                ++sp;
+                break;
+            case Op::LOAD_LOCAL:
+                *sp++ = base[OPERAND(0)];
+                ++ip;
+                break;
+            case Op::STORE_LOCAL:
+                base[OPERAND(0)] = std::move(*--sp);
+                ++ip;
+                break;
+            case Op::LOAD_GLOBAL:
+                *sp++ = globals[OPERAND(0)];
+                ++ip;
+                break;
+            case Op::STORE_GLOBAL:
+                globals[OPERAND(0)] = std::move(*--sp);
+                ++ip;
+                break;
             case Op::LOAD_REF: {
                 const Value& s = base[OPERAND(0)];
                 ++ip;
@@ -551,7 +596,8 @@ template <bool Hooked> void BasicVm::execute() {
                 r.extra = uint32_t(f);
                 r.pad = 1;
                 const RecordType& rt = program_.records[size_t(rec->typeIndex)];
-                r.aux = uint8_t(rt.fieldIsArray[size_t(f)] ? VType::Array : rt.fieldTypes[size_t(f)]);
+                r.aux =
+                    uint8_t(rt.fieldIsArray[size_t(f)] ? VType::Array : rt.fieldTypes[size_t(f)]);
                 sp[-1] = std::move(r);
                 break;
             }
@@ -604,22 +650,29 @@ template <bool Hooked> void BasicVm::execute() {
                 }
                 break;
 
-#define GENERIC_BINARY(expr)                                                                      \
-    {                                                                                             \
-        SYNC();                                                                                   \
-        Value r = expr;                                                                           \
-        drop(sp[-1]);                                                                             \
-        --sp;                                                                                     \
-        sp[-1] = std::move(r);                                                                    \
-        break;                                                                                    \
+#define GENERIC_BINARY(expr)                                                                       \
+    {                                                                                              \
+        SYNC();                                                                                    \
+        Value r = expr;                                                                            \
+        drop(sp[-1]);                                                                              \
+        --sp;                                                                                      \
+        sp[-1] = std::move(r);                                                                     \
+        break;                                                                                     \
     }
-            case Op::ADD: GENERIC_BINARY(arith(BinOp::Add, sp[-2], sp[-1]))
-            case Op::SUB: GENERIC_BINARY(arith(BinOp::Sub, sp[-2], sp[-1]))
-            case Op::MUL: GENERIC_BINARY(arith(BinOp::Mul, sp[-2], sp[-1]))
-            case Op::DIV: GENERIC_BINARY(arith(BinOp::Div, sp[-2], sp[-1]))
-            case Op::IDIV: GENERIC_BINARY(arith(BinOp::IntDiv, sp[-2], sp[-1]))
-            case Op::MOD: GENERIC_BINARY(arith(BinOp::Mod, sp[-2], sp[-1]))
-            case Op::POW: GENERIC_BINARY(arith(BinOp::Pow, sp[-2], sp[-1]))
+            case Op::ADD:
+                GENERIC_BINARY(arith(BinOp::Add, sp[-2], sp[-1]))
+            case Op::SUB:
+                GENERIC_BINARY(arith(BinOp::Sub, sp[-2], sp[-1]))
+            case Op::MUL:
+                GENERIC_BINARY(arith(BinOp::Mul, sp[-2], sp[-1]))
+            case Op::DIV:
+                GENERIC_BINARY(arith(BinOp::Div, sp[-2], sp[-1]))
+            case Op::IDIV:
+                GENERIC_BINARY(arith(BinOp::IntDiv, sp[-2], sp[-1]))
+            case Op::MOD:
+                GENERIC_BINARY(arith(BinOp::Mod, sp[-2], sp[-1]))
+            case Op::POW:
+                GENERIC_BINARY(arith(BinOp::Pow, sp[-2], sp[-1]))
             case Op::CONCAT: {
                 SYNC();
                 if (sp[-2].t == VType::String && sp[-2].h && sp[-2].h->refs == 1 &&
@@ -645,11 +698,16 @@ template <bool Hooked> void BasicVm::execute() {
                 SYNC();
                 sp[-1] = logicalNot(sp[-1]);
                 break;
-            case Op::AND: GENERIC_BINARY(logical(BinOp::And, sp[-2], sp[-1]))
-            case Op::OR: GENERIC_BINARY(logical(BinOp::Or, sp[-2], sp[-1]))
-            case Op::XOR: GENERIC_BINARY(logical(BinOp::Xor, sp[-2], sp[-1]))
-            case Op::EQV: GENERIC_BINARY(logical(BinOp::Eqv, sp[-2], sp[-1]))
-            case Op::IMP: GENERIC_BINARY(logical(BinOp::Imp, sp[-2], sp[-1]))
+            case Op::AND:
+                GENERIC_BINARY(logical(BinOp::And, sp[-2], sp[-1]))
+            case Op::OR:
+                GENERIC_BINARY(logical(BinOp::Or, sp[-2], sp[-1]))
+            case Op::XOR:
+                GENERIC_BINARY(logical(BinOp::Xor, sp[-2], sp[-1]))
+            case Op::EQV:
+                GENERIC_BINARY(logical(BinOp::Eqv, sp[-2], sp[-1]))
+            case Op::IMP:
+                GENERIC_BINARY(logical(BinOp::Imp, sp[-2], sp[-1]))
             case Op::CMP: {
                 BinOp op = BinOp(OPERAND(0));
                 bool text = OPERAND(1) != 0;
@@ -657,22 +715,25 @@ template <bool Hooked> void BasicVm::execute() {
                 GENERIC_BINARY(compare(op, sp[-2], sp[-1], text))
             }
 
-#define LONG_ARITH(expr)                                                                          \
-    {                                                                                             \
-        int64_t a = sp[-2].i, b = sp[-1].i;                                                       \
-        int64_t r = expr;                                                                         \
-        if (r < INT32_MIN || r > INT32_MAX) {                                                     \
-            SYNC();                                                                               \
-            raise(err::Overflow);                                                                 \
-        }                                                                                         \
-        --sp;                                                                                     \
-        sp[-1].t = VType::Long;                                                                   \
-        sp[-1].i = int32_t(r);                                                                    \
-        break;                                                                                    \
+#define LONG_ARITH(expr)                                                                           \
+    {                                                                                              \
+        int64_t a = sp[-2].i, b = sp[-1].i;                                                        \
+        int64_t r = expr;                                                                          \
+        if (r < INT32_MIN || r > INT32_MAX) {                                                      \
+            SYNC();                                                                                \
+            raise(err::Overflow);                                                                  \
+        }                                                                                          \
+        --sp;                                                                                      \
+        sp[-1].t = VType::Long;                                                                    \
+        sp[-1].i = int32_t(r);                                                                     \
+        break;                                                                                     \
     }
-            case Op::ADD_L: LONG_ARITH(a + b)
-            case Op::SUB_L: LONG_ARITH(a - b)
-            case Op::MUL_L: LONG_ARITH(a * b)
+            case Op::ADD_L:
+                LONG_ARITH(a + b)
+            case Op::SUB_L:
+                LONG_ARITH(a - b)
+            case Op::MUL_L:
+                LONG_ARITH(a * b)
             case Op::MOD_L: {
                 int64_t a = sp[-2].i, b = sp[-1].i;
                 if (b == 0) {
@@ -699,17 +760,17 @@ template <bool Hooked> void BasicVm::execute() {
                 sp[-1].i = int32_t(x / y);
                 break;
             }
-#define LONG_RESULT(expr, push)                                                                   \
-    {                                                                                             \
-        int64_t r = expr;                                                                         \
-        if (r < INT32_MIN || r > INT32_MAX) {                                                     \
-            SYNC();                                                                               \
-            raise(err::Overflow);                                                                 \
-        }                                                                                         \
-        if (push)                                                                                 \
-            ++sp;                                                                                 \
-        sp[-1].t = VType::Long;                                                                   \
-        sp[-1].i = int32_t(r);                                                                    \
+#define LONG_RESULT(expr, push)                                                                    \
+    {                                                                                              \
+        int64_t r = expr;                                                                          \
+        if (r < INT32_MIN || r > INT32_MAX) {                                                      \
+            SYNC();                                                                                \
+            raise(err::Overflow);                                                                  \
+        }                                                                                          \
+        if (push)                                                                                  \
+            ++sp;                                                                                  \
+        sp[-1].t = VType::Long;                                                                    \
+        sp[-1].i = int32_t(r);                                                                     \
     }
             case Op::ADD_LK:
                 LONG_RESULT(int64_t(base[OPERAND(0)].i) + OPERAND(1), true);
@@ -806,42 +867,57 @@ template <bool Hooked> void BasicVm::execute() {
                 sp[-1].i = -sp[-1].i;
                 break;
 
-#define COMPARE(type, field, oper)                                                                \
-    {                                                                                             \
-        bool r = field(sp[-2]) oper field(sp[-1]);                                                \
-        --sp;                                                                                     \
-        sp[-1].t = VType::Boolean;                                                                \
-        sp[-1].i = r ? -1 : 0;                                                                    \
-        break;                                                                                    \
+#define COMPARE(type, field, oper)                                                                 \
+    {                                                                                              \
+        bool r = field(sp[-2]) oper field(sp[-1]);                                                 \
+        --sp;                                                                                      \
+        sp[-1].t = VType::Boolean;                                                                 \
+        sp[-1].i = r ? -1 : 0;                                                                     \
+        break;                                                                                     \
     }
-            case Op::LT_L: COMPARE(Long, whole, <)
-            case Op::LE_L: COMPARE(Long, whole, <=)
-            case Op::GT_L: COMPARE(Long, whole, >)
-            case Op::GE_L: COMPARE(Long, whole, >=)
-            case Op::EQ_L: COMPARE(Long, whole, ==)
-            case Op::NE_L: COMPARE(Long, whole, !=)
-            case Op::LT_D: COMPARE(Double, num, <)
-            case Op::LE_D: COMPARE(Double, num, <=)
-            case Op::GT_D: COMPARE(Double, num, >)
-            case Op::GE_D: COMPARE(Double, num, >=)
-            case Op::EQ_D: COMPARE(Double, num, ==)
-            case Op::NE_D: COMPARE(Double, num, !=)
+            case Op::LT_L:
+                COMPARE(Long, whole, <)
+            case Op::LE_L:
+                COMPARE(Long, whole, <=)
+            case Op::GT_L:
+                COMPARE(Long, whole, >)
+            case Op::GE_L:
+                COMPARE(Long, whole, >=)
+            case Op::EQ_L:
+                COMPARE(Long, whole, ==)
+            case Op::NE_L:
+                COMPARE(Long, whole, !=)
+            case Op::LT_D:
+                COMPARE(Double, num, <)
+            case Op::LE_D:
+                COMPARE(Double, num, <=)
+            case Op::GT_D:
+                COMPARE(Double, num, >)
+            case Op::GE_D:
+                COMPARE(Double, num, >=)
+            case Op::EQ_D:
+                COMPARE(Double, num, ==)
+            case Op::NE_D:
+                COMPARE(Double, num, !=)
 
-#define DOUBLE_ARITH(oper)                                                                        \
-    {                                                                                             \
-        double r = num(sp[-2]) oper num(sp[-1]);                                                  \
-        if (std::isinf(r)) {                                                                      \
-            SYNC();                                                                               \
-            raise(err::Overflow);                                                                 \
-        }                                                                                         \
-        --sp;                                                                                     \
-        sp[-1].t = VType::Double;                                                                 \
-        sp[-1].d = r;                                                                             \
-        break;                                                                                    \
+#define DOUBLE_ARITH(oper)                                                                         \
+    {                                                                                              \
+        double r = num(sp[-2]) oper num(sp[-1]);                                                   \
+        if (std::isinf(r)) {                                                                       \
+            SYNC();                                                                                \
+            raise(err::Overflow);                                                                  \
+        }                                                                                          \
+        --sp;                                                                                      \
+        sp[-1].t = VType::Double;                                                                  \
+        sp[-1].d = r;                                                                              \
+        break;                                                                                     \
     }
-            case Op::ADD_D: DOUBLE_ARITH(+)
-            case Op::SUB_D: DOUBLE_ARITH(-)
-            case Op::MUL_D: DOUBLE_ARITH(*)
+            case Op::ADD_D:
+                DOUBLE_ARITH(+)
+            case Op::SUB_D:
+                DOUBLE_ARITH(-)
+            case Op::MUL_D:
+                DOUBLE_ARITH(*)
             case Op::DIV_D:
                 if (num(sp[-1]) == 0) {
                     SYNC();
@@ -956,7 +1032,8 @@ template <bool Hooked> void BasicVm::execute() {
             }
             case Op::FOREACH_NEXT: {
                 int slot = OPERAND(0);
-                auto* a = base[slot].t == VType::Array ? static_cast<ArrayObj*>(base[slot].h) : nullptr;
+                auto* a =
+                    base[slot].t == VType::Array ? static_cast<ArrayObj*>(base[slot].h) : nullptr;
                 int32_t& pos = base[slot + 1].i;
                 if (a && size_t(pos) < a->data.size()) {
                     *sp++ = a->data[size_t(pos)];
@@ -975,8 +1052,8 @@ template <bool Hooked> void BasicVm::execute() {
                 SYNC();
                 fr->ip = ip;
                 Value* nb = sp - argc;
-                if (frames_.size() >= frames_.capacity() - 1 || int(frames_.size()) >= maxCallDepth_ ||
-                    nb + callee.maxStack > stackEnd_) {
+                if (frames_.size() >= frames_.capacity() - 1 ||
+                    int(frames_.size()) >= maxCallDepth_ || nb + callee.maxStack > stackEnd_) {
                     fr->ip = opStart;
                     raise(err::OutOfStackSpace);
                 }
@@ -1082,7 +1159,8 @@ template <bool Hooked> void BasicVm::execute() {
                 }
                 Value& dst = a->data[size_t(i - a->bounds[0].lower)];
                 Value& v = sp[-1];
-                if (a->elemType != VType::Empty && a->elemType != VType::Record && v.t != a->elemType) {
+                if (a->elemType != VType::Empty && a->elemType != VType::Record &&
+                    v.t != a->elemType) {
                     SYNC();
                     dst = convertTo(v, a->elemType);
                     drop(v);
@@ -1124,7 +1202,8 @@ template <bool Hooked> void BasicVm::execute() {
                 Value* b = sp - 2 * n;
                 for (int d = 0; d < n; ++d)
                     bounds[size_t(d)] = Bound{toLong(b[2 * d]), toLong(b[2 * d + 1])};
-                Value a = newArray(bounds, VType(OPERAND(1)), OPERAND(2), OPERAND(3) != 0, program_);
+                Value a =
+                    newArray(bounds, VType(OPERAND(1)), OPERAND(2), OPERAND(3) != 0, program_);
                 for (Value* p = b; p < sp; ++p)
                     drop(*p);
                 sp = b;
@@ -1239,11 +1318,15 @@ template <bool Hooked> void BasicVm::execute() {
                 int32_t number = toLong(a[0]);
                 if (number <= 0 || number > 65535)
                     raise(err::InvalidCall);
-                std::string source = n > 1 && a[1].t != VType::Missing ? toStr(a[1]) : std::string();
-                std::string desc = n > 2 && a[2].t != VType::Missing ? toStr(a[2]) : errorText(number);
+                std::string source =
+                    n > 1 && a[1].t != VType::Missing ? toStr(a[1]) : std::string();
+                std::string desc =
+                    n > 2 && a[2].t != VType::Missing ? toStr(a[2]) : errorText(number);
                 throw RuntimeError(number, desc, source);
             }
-            case Op::ERR_CLEAR: err_ = ErrState{}; break;
+            case Op::ERR_CLEAR:
+                err_ = ErrState{};
+                break;
             case Op::GOSUB:
                 SYNC();
                 if (fr->gosubs.size() >= maxGoSubDepth)
@@ -1284,7 +1367,8 @@ template <bool Hooked> void BasicVm::execute() {
                     frames_.pop_back();
                 }
                 return;
-            case Op::Count: break;
+            case Op::Count:
+                break;
             }
         }
     }

@@ -46,13 +46,15 @@ int main(int argc, char** argv) {
         command += (command.empty() ? "" : " ") + std::string(argv[i]);
 
     basic::Engine engine;
-    engine.builtins().add("Command", 0, 0, basic::VType::String,
-                          [command](basic::BasicVm&, basic::Value*, int) { return basic::Value::str(command); });
+    engine.builtins().add(
+        "Command", 0, 0, basic::VType::String,
+        [command](basic::BasicVm&, basic::Value*, int) { return basic::Value::str(command); });
     engine.setErrorCallback([](const basic::ErrorReport& r) {
         std::cout.flush();
         std::cerr << r.format() << "\n";
         for (const auto& entry : r.callStack)
-            std::cerr << "    in " << entry.procedure << " (" << entry.file << ":" << entry.line << ")\n";
+            std::cerr << "    in " << entry.procedure << " (" << entry.file << ":" << entry.line
+                      << ")\n";
     });
     if (!engine.addModule(file, text.str()) || !engine.compile())
         return 1;

@@ -10,11 +10,10 @@
 
 #include "basic/Engine.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
 
@@ -27,16 +26,24 @@ struct Case {
     fs::path path;
 };
 
+// gtest prints the script's path when a case fails.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.path.string();
+}
+
 std::vector<Case> findCases() {
     std::vector<Case> cases;
     for (const auto& entry : fs::recursive_directory_iterator(ZK_BASIC_CASES)) {
         if (entry.path().extension() != ".bas")
             continue;
         std::string rel = fs::relative(entry.path(), ZK_BASIC_CASES).replace_extension().string();
-        std::replace_if(rel.begin(), rel.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        std::replace_if(
+            rel.begin(), rel.end(),
+            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         cases.push_back({rel, entry.path()});
     }
-    std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+    std::sort(cases.begin(), cases.end(),
+              [](const Case& a, const Case& b) { return a.name < b.name; });
     return cases;
 }
 
@@ -87,7 +94,8 @@ TEST_P(Conformance, Script) {
     std::string output;
     std::vector<basic::ErrorReport> errors;
     engine.setErrorCallback([&](const basic::ErrorReport& r) { errors.push_back(r); });
-    bool compiled = engine.addModule(GetParam().path.filename().string(), text.str()) && engine.compile();
+    bool compiled =
+        engine.addModule(GetParam().path.filename().string(), text.str()) && engine.compile();
     if (compiled) {
         engine.vm()->setOutput([&](std::string_view s) { output += s; });
         engine.vm()->setStepLimit(50'000'000); // a runaway script fails instead of hanging

@@ -1,12 +1,12 @@
 // Conversions and operators where a table shows the rule better than a script.
 
 #include "basic/Convert.h"
+
 #include "basic/Errors.h"
 #include "basic/Operators.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace basic;
 
@@ -16,9 +16,10 @@ TEST(Convert, NumbersFromText) {
         bool ok;
         double value;
     } cases[] = {
-        {"12", true, 12},      {" -3.5 ", true, -3.5}, {"1e3", true, 1000}, {"2D2", true, 200},
-        {"&HFF", true, 255},   {"&HFFFF", true, -1},   {"&O10", true, 8},   {".5", true, 0.5},
-        {"", false, 0},        {"1e", false, 0},       {"abc", false, 0},   {"1 2", false, 0},
+        {"12", true, 12},          {" -3.5 ", true, -3.5}, {"1e3", true, 1000},
+        {"2D2", true, 200},        {"&HFF", true, 255},    {"&HFFFF", true, -1},
+        {"&O10", true, 8},         {".5", true, 0.5},      {"", false, 0},
+        {"1e", false, 0},          {"abc", false, 0},      {"1 2", false, 0},
         {"&HFFFFFFFFF", false, 0}, {"+", false, 0},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 // The engine's host interface: error reports, the statement hook, stopping, globals holding
 // objects, built-ins registered by the host, and the disassembler.
 
-#include "basic/Disassembler.h"
 #include "basic/Engine.h"
 
-#include <gtest/gtest.h>
+#include "basic/Disassembler.h"
 
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace basic;
@@ -54,7 +54,8 @@ public:
 } // namespace
 
 TEST(Engine, RuntimeErrorReportHasPlaceAndCallStack) {
-    ScriptRun r("Sub Inner()\n    Dim x As Integer\n    x = 1 / 0\nEnd Sub\nSub Main()\n    Inner\nEnd Sub\n");
+    ScriptRun r("Sub Inner()\n    Dim x As Integer\n    x = 1 / 0\nEnd Sub\nSub Main()\n    "
+                "Inner\nEnd Sub\n");
     ASSERT_EQ(r.errors.size(), 1u);
     const ErrorReport& e = r.errors[0];
     EXPECT_EQ(e.kind, ErrorReport::Kind::Runtime);
@@ -77,7 +78,8 @@ TEST(Engine, CompileErrorReport) {
 }
 
 TEST(Engine, StatementHookSeesEveryLineAndCanStop) {
-    ScriptRun r("Sub Main()\n  Dim i As Long\n  For i = 1 To 3\n    i = i\n  Next\nEnd Sub\n", false);
+    ScriptRun r("Sub Main()\n  Dim i As Long\n  For i = 1 To 3\n    i = i\n  Next\nEnd Sub\n",
+                false);
     std::vector<int> lines;
     r.engine.vm()->setStatementHook([&](BasicVm& vm, const StatementInfo& info) {
         lines.push_back(info.line);
@@ -151,7 +153,8 @@ TEST(Engine, HostBuiltinsAndFunctionResults) {
     Engine engine;
     engine.builtins().add("Twice", 1, 1, VType::Long,
                           [](BasicVm&, Value* a, int) { return Value::lng(a[0].i * 2); });
-    ASSERT_TRUE(engine.addModule("t.bas", "Function Go(ByVal n As Long) As Long\n  Go = Twice(n) + 1\nEnd Function\n"));
+    ASSERT_TRUE(engine.addModule(
+        "t.bas", "Function Go(ByVal n As Long) As Long\n  Go = Twice(n) + 1\nEnd Function\n"));
     ASSERT_TRUE(engine.compile());
     Value result;
     ASSERT_TRUE(engine.run("Go", {Value::lng(20)}, &result));
@@ -164,9 +167,12 @@ TEST(Engine, ModulesSharePublicNamesOnly) {
     std::string out;
     std::vector<ErrorReport> errors;
     engine.setErrorCallback([&](const ErrorReport& r) { errors.push_back(r); });
-    ASSERT_TRUE(engine.addModule("legacy.bas", "Public Shared As Long\nPrivate Hidden As Long\n"
-                                               "Public Function Helper() As String\n  Helper = \"help\"\nEnd Function\n"));
-    ASSERT_TRUE(engine.addModule("main.bas", "Option Explicit\nSub Main()\n  Shared = 3\n  Debug.Print Helper() & Shared\nEnd Sub\n"));
+    ASSERT_TRUE(engine.addModule(
+        "legacy.bas", "Public Shared As Long\nPrivate Hidden As Long\n"
+                      "Public Function Helper() As String\n  Helper = \"help\"\nEnd Function\n"));
+    ASSERT_TRUE(engine.addModule(
+        "main.bas",
+        "Option Explicit\nSub Main()\n  Shared = 3\n  Debug.Print Helper() & Shared\nEnd Sub\n"));
     ASSERT_TRUE(engine.compile());
     engine.vm()->setOutput([&](std::string_view s) { out += s; });
     ASSERT_TRUE(engine.run());
@@ -175,7 +181,8 @@ TEST(Engine, ModulesSharePublicNamesOnly) {
     Engine other;
     other.setErrorCallback([&](const ErrorReport& r) { errors.push_back(r); });
     ASSERT_TRUE(other.addModule("legacy.bas", "Private Hidden As Long\n"));
-    ASSERT_TRUE(other.addModule("main.bas", "Option Explicit\nSub Main()\n  Hidden = 1\nEnd Sub\n"));
+    ASSERT_TRUE(
+        other.addModule("main.bas", "Option Explicit\nSub Main()\n  Hidden = 1\nEnd Sub\n"));
     EXPECT_FALSE(other.compile());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].message, "Variable not defined");
@@ -183,7 +190,9 @@ TEST(Engine, ModulesSharePublicNamesOnly) {
 }
 
 TEST(Engine, DisassemblyNamesEveryOpcodeAndTraceFollowsExecution) {
-    ScriptRun r("Function Sq(ByVal n As Long) As Long\n  Sq = n * n\nEnd Function\nSub Main()\n  Debug.Print Sq(4)\nEnd Sub\n", false);
+    ScriptRun r("Function Sq(ByVal n As Long) As Long\n  Sq = n * n\nEnd Function\nSub Main()\n  "
+                "Debug.Print Sq(4)\nEnd Sub\n",
+                false);
     std::string listing = disassemble(*r.engine.program());
     EXPECT_NE(listing.find("Function Sq"), std::string::npos);
     EXPECT_NE(listing.find("CALL"), std::string::npos);
