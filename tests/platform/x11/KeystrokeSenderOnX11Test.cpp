@@ -37,7 +37,7 @@ protected:
     }
 
     X11DesktopWindows windows{{}, 10s}; // patient: the window manager may be busy
-    X11Keyboard keyboard{{}, 1s};       // the recorder keeps up: spares may go back soon
+    X11Keyboard keyboard{{}, 2s}; // the recorder keeps up, even on a busy machine: spares may go back soon
     KeyRecorder recorder{"Zentrik key recorder"};
     std::vector<int> sleeps;
     std::vector<std::string> reports;

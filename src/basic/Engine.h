@@ -1,0 +1,59 @@
+#pragma once
+// The engine as hosts use it: add modules (the script, shared hidden code), compile them into
+// one program, run a procedure. Every compile error and every unhandled run-time error goes
+// to one callback with its kind, place and call stack.
+
+#include "basic/Builtins.h"
+#include "basic/Compiler.h"
+#include "basic/Errors.h"
+#include "basic/Program.h"
+#include "basic/Vm.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace basic {
+
+struct Module;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+
+    // Built-ins and globals must be in place before compile().
+    BuiltinRegistry& builtins() { return builtins_; }
+    void addGlobal(std::string name, Value value);
+    void setErrorCallback(std::function<void(const ErrorReport&)> callback) {
+        onError_ = std::move(callback);
+    }
+
+    // Parses one module; false (and the callback) on a syntax error.
+    bool addModule(std::string file, std::string_view source);
+    // Compiles all modules added so far into a fresh program and VM.
+    bool compile();
+    // Runs a procedure of the compiled program (by default Sub Main).
+    bool run(std::string_view procedure = "Main", std::vector<Value> args = {},
+             Value* result = nullptr);
+
+    const Program* program() const { return program_.get(); }
+    BasicVm* vm() { return vm_.get(); }
+    const ErrorReport& lastError() const { return lastError_; }
+
+private:
+    BuiltinRegistry builtins_;
+    std::vector<HostGlobal> globals_;
+    std::vector<Module> modules_;
+    std::unique_ptr<Program> program_;
+    std::unique_ptr<BasicVm> vm_;
+    std::function<void(const ErrorReport&)> onError_;
+    ErrorReport lastError_;
+
+    void report(const ErrorReport& r);
+    void reportCompileError(const CompileError& e);
+};
+
+} // namespace basic

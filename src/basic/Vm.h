@@ -1,0 +1,130 @@
+#pragma once
+// The bytecode interpreter. One BasicVm runs one Program on the calling thread; the host
+// stops it from another thread with requestStop(). Run-time errors either go to the
+// script's own handler (On Error) or end the run with an ErrorReport.
+
+#include "basic/Builtins.h"
+#include "basic/Errors.h"
+#include "basic/Program.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace basic {
+
+// What the statement hook sees: the procedure and line about to run.
+struct StatementInfo {
+    const Function* function;
+    int line;
+    int callDepth;
+};
+
+class BasicVm {
+public:
+    BasicVm(const Program& program, const BuiltinRegistry& builtins);
+    ~BasicVm();
+    BasicVm(const BasicVm&) = delete;
+    BasicVm& operator=(const BasicVm&) = delete;
+
+    // Where Print and Debug.Print write; standard output when not set.
+    void setOutput(std::function<void(std::string_view)> out) { output_ = std::move(out); }
+    // Called before every statement while set (the debugger's and the host's hook).
+    void setStatementHook(std::function<void(BasicVm&, const StatementInfo&)> hook);
+    // Ends the run with error 1000 after this many steps (0: no limit). A step is a jump, a
+    // loop iteration or a call, so every endless loop uses them up.
+    void setStepLimit(uint64_t limit) {
+        stepLimit_ = limit;
+        tick_ = 1;
+    }
+    // At most 10,000; deeper calls raise Out of stack space.
+    void setMaxCallDepth(int depth) { maxCallDepth_ = depth < 10000 ? depth : 10000; }
+    // Writes every executed instruction to `out` (nullptr: off).
+    void setTrace(std::ostream* out) {
+        trace_ = out;
+        tick_ = 1;
+    }
+    // Thread-safe: the running script stops at its next statement with error 1000.
+    void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
+
+    // Runs the module initialisation (once) and then the named procedure. Returns false after
+    // an unhandled error, which is described in `report`. `result` receives a Function's value.
+    bool run(std::string_view procedure, ErrorReport& report, std::vector<Value> args = {},
+             Value* result = nullptr);
+
+    // For built-in functions and objects.
+    void write(std::string_view text);
+    const Program& program() const { return program_; }
+    uint64_t stepsExecuted() const { return executed_; }
+
+    struct ErrState {
+        int number = 0;
+        std::string description;
+        std::string source;
+    };
+    const ErrState& err() const { return err_; }
+
+private:
+    struct Frame {
+        const Function* fn;
+        const int32_t* ip;
+        Value* base;
+        uint8_t onError = 0; // 0 none, 1 Resume Next, 2 GoTo handler
+        bool inHandler = false;
+        int32_t handler = 0;
+        uint32_t errorPc = 0;
+        std::vector<uint32_t> gosubs;
+    };
+    struct HostStop {
+        std::string message;
+    };
+
+    const Program& program_;
+    const BuiltinRegistry& builtins_;
+    std::vector<Value> globals_;
+    std::unique_ptr<Value[]> stack_;
+    Value* stackEnd_ = nullptr;
+    Value* sp_ = nullptr;
+    std::vector<Frame> frames_;
+    size_t stopDepth_ = 0;
+    bool initialised_ = false;
+    bool ended_ = false;
+    int maxCallDepth_ = 10000;
+    ErrState err_;
+
+    std::function<void(std::string_view)> output_;
+    std::string line_; // the output line being built
+    size_t column_ = 0;
+
+    std::function<void(BasicVm&, const StatementInfo&)> hook_;
+    std::atomic<bool> stopRequested_{false};
+    uint64_t stepLimit_ = 0;
+    uint64_t executed_ = 0;
+    int64_t tick_ = 1;
+    int64_t tickSize_ = 1;
+    std::ostream* trace_ = nullptr;
+
+    template <bool Hooked> void execute();
+    void pushFrame(const Function& fn, Value* base);
+    bool tickSlow();
+    void statementHook(const Function& fn, uint32_t pc);
+    bool handleError(int number, const std::string& description, const std::string& source,
+                     ErrorReport& report);
+    void unwindAll();
+    void clearRange(Value* from, Value* to);
+    void printValue(const Value& v);
+    void printNewline();
+    void flushOutput();
+    void traceInstruction(const Function& fn, const int32_t* ip, const Value* sp);
+    int lineOf(const Frame& f, uint32_t pc) const;
+    void fillReport(ErrorReport& report, int number, const std::string& message);
+
+    friend struct VmAccess;
+};
+
+} // namespace basic

@@ -1,0 +1,3 @@
+Sub Main()
+    GoTo Nowhere                 ' compile error: Label not defined line 2
+End Sub

@@ -1,0 +1,3 @@
+Sub Main()
+    DoesNotExist 1, 2            ' compile error: Sub or Function not defined line 2
+End Sub

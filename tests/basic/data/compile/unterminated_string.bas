@@ -1,0 +1,4 @@
+Sub Main()
+    Debug.Print "abc
+End Sub
+' compile error: Expected: " line 2

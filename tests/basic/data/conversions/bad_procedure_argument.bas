@@ -1,0 +1,3 @@
+Sub Main()
+    Debug.Print Mid("abc", 0)    ' error: 5 line 2
+End Sub

@@ -1,0 +1,3 @@
+Sub Main()
+    Resume Next                  ' error: 20 line 2
+End Sub

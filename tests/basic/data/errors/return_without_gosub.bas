@@ -1,0 +1,3 @@
+Sub Main()
+    Return                       ' error: 3 line 2
+End Sub
