@@ -6,11 +6,15 @@
 #include "interpreter/StepHandlers.h"
 #include "interpreter/StepNumbers.h"
 #include "interpreter/ZKTaskInterpreter.h"
+#include "platform/DesktopWindows.h"
 #include "platform/ProcessLauncher.h"
 #include "taskmodel/StepLine.h"
 
 namespace zk {
 namespace {
+
+// How long a started program's first window is waited for to give it its state.
+constexpr std::chrono::seconds kFirstWindowWait{15};
 
 std::string strip(const std::string& text) {
     return text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
@@ -42,9 +46,12 @@ StepResult startStep(ZKTaskInterpreter& run, std::string parameters) {
     request.workingFolder = folder.string();
 
     std::string why = "no program launcher is available";
-    if (!run.Services.processes || !run.Services.processes->start(request, why))
+    int processId = 0;
+    if (!run.Services.processes || !run.Services.processes->start(request, why, &processId))
         run.WriteLog("(!) START: \"" + commandLine + "\" could not be started: " + why,
                      kLogFailure);
+    else if (run.Services.desktop)
+        run.Services.desktop->showFirstWindowOf(processId, request.state, kFirstWindowWait);
     return StepResult::Succeeded;
 }
 

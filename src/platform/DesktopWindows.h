@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@ namespace zk {
 
 // A window as other programs and scripts name it: a plain 32-bit number, 0 for "no window".
 using WindowHandle = std::uint32_t;
+
+// How a started program's first window should appear.
+enum class WindowState { Normal = 0, Maximized = 1, Minimized = 2, Hidden = 3 };
 
 struct TitledWindow {
     WindowHandle handle = 0;
@@ -43,6 +47,11 @@ public:
     virtual bool bringToForeground(WindowHandle window) = 0;
     // Every top-level window with a non-empty title, topmost first.
     virtual std::vector<TitledWindow> titledTopLevelWindows() = 0;
+    // Watches in the background, for at most `within`, for the first top-level window of
+    // the process and gives it that state. Returns at once; best effort, since a program
+    // may map its window late, under another process, or not at all.
+    virtual void showFirstWindowOf(int processId, WindowState state,
+                                   std::chrono::milliseconds within) = 0;
 };
 
 } // namespace zk

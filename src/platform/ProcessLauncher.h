@@ -2,12 +2,12 @@
 // Starting programs and handing documents to the desktop. Programs are
 // started directly, never through a shell: the arguments arrive as given.
 
+#include "platform/DesktopWindows.h"
+
 #include <string>
 #include <vector>
 
 namespace zk {
-
-enum class WindowState { Normal = 0, Maximized = 1, Minimized = 2, Hidden = 3 };
 
 struct StartRequest {
     std::string program; // a path, or a name looked up in PATH

@@ -84,5 +84,37 @@ TEST_F(DesktopStepsTest, SendTypesIntoTheFocusedWindow) {
     EXPECT_TRUE(log.Has("Invalid syntax: SEND: ", kLogFailure));
 }
 
+// The window's WM_STATE (1 normal, 3 iconic), or 0 without one.
+long wmState(Display* display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom wmStateAtom = XInternAtom(display, "WM_STATE", False);
+    long state = 0;
+    if (XGetWindowProperty(display, window, wmStateAtom, 0, 1, False, wmStateAtom, &type, &format,
+                           &items, &remaining, &data) == Success &&
+        data && items == 1)
+        state = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return state;
+}
+
+TEST_F(DesktopStepsTest, StartGivesTheFirstWindowItsState) {
+    services.processes = &processes;
+    const std::string name = title("Started minimized");
+    run({"START: \"xterm\",\"-title '" + name + "' -e sleep 60\",2,\"\""});
+    WindowHandle window = 0;
+    bool iconic = false;
+    for (int i = 0; i < 300 && !iconic; ++i) {
+        window = windows.findByTitle(name);
+        iconic = window && wmState(display, window) == 3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::system(("pkill -f '" + name + "'").c_str());
+    EXPECT_TRUE(iconic) << "window " << window;
+}
+
 } // namespace
 } // namespace zk::testing

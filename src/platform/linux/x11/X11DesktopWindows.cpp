@@ -2,6 +2,7 @@
 
 #include "platform/linux/x11/TextMatching.h"
 #include "platform/linux/x11/X11Connection.h"
+#include "platform/linux/x11/X11StartStateWatcher.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -23,9 +24,10 @@ constexpr std::size_t maxTextCharacters = 255;
 struct X11DesktopWindows::Impl {
     X11Connection connection;
     std::chrono::milliseconds activationWait;
+    X11StartStateWatcher startStates;
 
     Impl(const std::string& displayName, std::chrono::milliseconds wait)
-        : connection(displayName), activationWait(wait) {}
+        : connection(displayName), activationWait(wait), startStates(displayName) {}
 
     Display* dpy() const { return connection.display(); }
 
@@ -323,6 +325,10 @@ bool X11DesktopWindows::bringToForeground(WindowHandle window) {
         XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
     XSync(dpy, False);
     return impl_->waitUntilActive(window, windowManager, start + impl_->activationWait);
+}
+
+void X11DesktopWindows::showFirstWindowOf(int processId, WindowState state, std::chrono::milliseconds within) {
+    impl_->startStates.await(processId, state, within);
 }
 
 std::vector<TitledWindow> X11DesktopWindows::titledTopLevelWindows() {

@@ -32,6 +32,7 @@ public:
     bool isVisible(WindowHandle window) override;
     bool bringToForeground(WindowHandle window) override;
     std::vector<TitledWindow> titledTopLevelWindows() override;
+    void showFirstWindowOf(int processId, WindowState state, std::chrono::milliseconds within) override;
 
     bool windowExists(const std::string& windowClass, const std::string& caption) override;
 
