@@ -27,5 +27,6 @@ std::span<const StepHandlerEntry> loopHandlers();
 std::span<const StepHandlerEntry> localFileHandlers();
 std::span<const StepHandlerEntry> programHandlers();
 std::span<const StepHandlerEntry> systemHandlers();
+std::span<const StepHandlerEntry> userHandlers();
 
 } // namespace zk
