@@ -25,8 +25,7 @@ StepResult startStep(ZKTaskInterpreter& run, std::string parameters) {
         return StepResult::Failed;
     const auto arguments = splitArguments(argumentText);
     if (!arguments) {
-        run.WriteLog("(!) START: the parameters have an open quote: " + argumentText,
-                     kLogFailure);
+        run.WriteLog("(!) START: the parameters have an open quote: " + argumentText, kLogFailure);
         return StepResult::Failed;
     }
     if (*state < 0 || *state > 3)

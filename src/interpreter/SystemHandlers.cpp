@@ -41,7 +41,8 @@ StepResult ddeStep(ZKTaskInterpreter& run, std::string parameters) {
     const std::string service = PopParameter(parameters);
     const std::string topic = PopParameter(parameters);
     const std::string command = PopParameter(parameters);
-    if (run.Services.macros && run.Services.macros->executeMacro(service, topic, command, MacroOptions{}))
+    if (run.Services.macros &&
+        run.Services.macros->executeMacro(service, topic, command, MacroOptions{}))
         return StepResult::Succeeded;
     run.WriteLog("(!) DDE: \"" + service + "\" did not accept the command", kLogFailure);
     return StepResult::Failed;

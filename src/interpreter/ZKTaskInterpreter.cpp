@@ -1,5 +1,6 @@
 #include "interpreter/ZKTaskInterpreter.h"
 
+#include "common/SecretMasking.h"
 #include "interpreter/StepHandlers.h"
 #include "interpreter/ThreadRegistry.h"
 #include "platform/CommandChannel.h"
@@ -44,7 +45,7 @@ void ZKTaskInterpreter::WriteLog(const std::string& text, int level) {
 }
 
 void ZKTaskInterpreter::PostStatus(const std::string& text) {
-    StatusText = "(" + formatStandardDateTime(SystemClock().now()) + ") " + text;
+    StatusText = "(" + formatStandardDateTime(SystemClock().now()) + ") " + MaskSecrets(text);
     notifyAdministration("MESSAGE: " + StatusText, false);
 }
 

@@ -26,6 +26,7 @@ std::span<const Command> commands();
 int runCheck(Args args, std::ostream& out, std::ostream& err);
 int runList(Args args, std::ostream& out, std::ostream& err);
 int runNext(Args args, std::ostream& out, std::ostream& err);
+int runExec(Args args, std::ostream& out, std::ostream& err);
 int runReg(Args args, std::ostream& out, std::ostream& err);
 int runLaunch(Args args, std::ostream& out, std::ostream& err);
 int runKill(Args args, std::ostream& out, std::ostream& err);

@@ -11,7 +11,7 @@ int runKill(Args args, std::ostream&, std::ostream& err) {
         err << "usage: zkctl kill NAME\n";
         return 2;
     }
-    return SendMacro(kLauncherService, kSystemTopic, "KILL: " + args[0], false, err);
+    return sendMacro(kLauncherService, kSystemTopic, "KILL: " + args[0], false, err);
 }
 
 } // namespace zk::tools

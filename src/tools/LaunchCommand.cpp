@@ -12,7 +12,7 @@ int runLaunch(Args args, std::ostream&, std::ostream& err) {
         err << "usage: zkctl launch NAME\n";
         return 2;
     }
-    return SendMacro(kLauncherService, kSystemTopic, "LAUNCH: " + args[0], true, err);
+    return sendMacro(kLauncherService, kSystemTopic, "LAUNCH: " + args[0], true, err);
 }
 
 } // namespace zk::tools

@@ -7,7 +7,7 @@
 
 namespace zk::tools {
 
-int SendMacro(const std::string& service, const std::string& topic, const std::string& macro,
+int sendMacro(const std::string& service, const std::string& topic, const std::string& macro,
               bool startLauncher, std::ostream& err) {
     MacroOptions options;
     if (startLauncher)

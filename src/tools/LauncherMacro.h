@@ -13,7 +13,7 @@ inline constexpr const char* kSystemTopic = "System";
 // With startLauncher, a launcher that is not running is started (the
 // program "zentrik" beside zkctl) and asked once more. Exit code 0 when the
 // macro was delivered, else 1 with a message on err.
-int SendMacro(const std::string& service, const std::string& topic, const std::string& macro,
+int sendMacro(const std::string& service, const std::string& topic, const std::string& macro,
               bool startLauncher, std::ostream& err);
 
 } // namespace zk::tools

@@ -11,7 +11,7 @@ int runMacro(Args args, std::ostream&, std::ostream& err) {
         err << "usage: zkctl macro SERVICE TOPIC TEXT\n";
         return 2;
     }
-    return SendMacro(args[0], args[1], args[2], false, err);
+    return sendMacro(args[0], args[1], args[2], false, err);
 }
 
 } // namespace zk::tools

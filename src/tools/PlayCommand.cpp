@@ -21,7 +21,7 @@ int runPlay(Args args, std::ostream&, std::ostream& err) {
         }
         macro += line + "\r\n";
     }
-    return SendMacro(kLauncherService, kSystemTopic, macro, true, err);
+    return sendMacro(kLauncherService, kSystemTopic, macro, true, err);
 }
 
 } // namespace zk::tools

@@ -11,7 +11,7 @@ int runProcessing(Args args, std::ostream&, std::ostream& err) {
         err << "usage: zkctl processing on|off\n";
         return 2;
     }
-    return SendMacro(kLauncherService, kSystemTopic,
+    return sendMacro(kLauncherService, kSystemTopic,
                      args[0] == "on" ? "STARTPROCESSING" : "STOPPROCESSING", false, err);
 }
 

@@ -102,6 +102,40 @@ TEST(Zkctl, NextFollowsTheSchedule) {
     }
 }
 
+std::string taskFile(const std::string& name, const std::vector<std::string>& steps) {
+    std::string text = "__ZKTLST__\n" + name + "\n1/1/2027 12:0:0 AM\n0\n0\n0\n1\n0\n9\n0\n0\n" +
+                       std::to_string(steps.size()) + "\n";
+    for (const std::string& step : steps)
+        text += step + "\n";
+    return text + "0\n0\n0\n0\n\n\n";
+}
+
+TEST(Zkctl, ExecRunsATaskInTheForeground) {
+    const fs::path dir = fs::temp_directory_path() / ("zkctl-exec-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "T.ZKD").string();
+    std::ofstream(file) << taskFile("Good", {"MAKEDIR: \"" + (dir / "made").string() + "\"",
+                                             "REM: \"note\"", "BEGINLOOP: \"\"",
+                                             "PAUSE: 1 milliseconds", "ENDLOOP: 2"});
+    ProgramRun run = zkctl({"exec", file, "Good"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+    for (const char* line :
+         {"[1] Good::Task Started\n", "TASKSTART: Good\n", ") REM: \"note\" : Good\n",
+          "[0] Good::Begin loop block at line 2\n", ") Task ended: Good\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+
+    std::ofstream(file) << taskFile(
+        "Bad", {"POP: \"127.0.0.1:1\",\"me\",\"hunter2\",1,1", "MAKEDIR: \"x\""});
+    run = zkctl({"exec", file, "Bad"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(") Task FAILED: Bad"), std::string::npos) << run.output;
+
+    EXPECT_EQ(zkctl({"exec", file, "Missing"}).exitCode, 1);
+    fs::remove_all(dir);
+}
+
 TEST(Zkctl, UnknownCommandIsAUsageError) {
     EXPECT_EQ(zkctl({"frobnicate"}).exitCode, 2);
     EXPECT_EQ(zkctl({}).exitCode, 2);

@@ -1,0 +1,123 @@
+// zkctl exec FILE NAME: runs one task in the foreground, without the
+// launcher. Every log line (all levels) and every status message goes to the
+// terminal; secrets are masked as in the log file.
+#include "common/SecretMasking.h"
+#include "interpreter/EventLoopInvoker.h"
+#include "interpreter/ThreadRegistry.h"
+#include "platform/WindowFinder.h"
+#include "platform/linux/dbus/SdBusMacroClient.h"
+#include "platform/linux/files/FreedesktopTrash.h"
+#include "platform/linux/process/PosixProcessLauncher.h"
+#include "platform/linux/session/LogindSessionControl.h"
+#include "tools/Commands.h"
+#include "tools/TaskFileArgs.h"
+
+#include <mutex>
+#include <ostream>
+
+namespace zk::tools {
+namespace {
+
+class TerminalLog final : public EventLog {
+public:
+    explicit TerminalLog(std::ostream& out) : out_(out) {}
+    bool LogEvent(const std::string& text, std::int32_t level) override {
+        std::lock_guard lock(mutex_);
+        out_ << "[" << level << "] " << MaskSecrets(text) << std::endl;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::ostream& out_;
+};
+
+// Here the terminal takes the administration program's place: its notices
+// are printed; macros to any other program go over the real channel.
+class TerminalAdministration final : public MacroClient, public WindowFinder {
+public:
+    TerminalAdministration(std::ostream& out, MacroClient& channel)
+        : out_(out), channel_(channel) {}
+
+    bool executeMacro(const std::string& service, const std::string& topic,
+                      const std::string& macro, const MacroOptions& options) override {
+        if (service != "Settings")
+            return channel_.executeMacro(service, topic, macro, options);
+        std::lock_guard lock(mutex_);
+        out_ << macro << std::endl;
+        return true;
+    }
+    // The launcher and other programs' windows are not looked for here.
+    bool windowExists(const std::string& windowClass, const std::string&) override {
+        return windowClass == "TfrmSettings";
+    }
+
+private:
+    std::mutex mutex_;
+    std::ostream& out_;
+    MacroClient& channel_;
+};
+
+} // namespace
+
+int runExec(Args args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) {
+        err << "usage: zkctl exec FILE NAME\n";
+        return 2;
+    }
+    ZKTaskList list(args[0]);
+    if (!loadTaskFileForReading(list, err))
+        return 1;
+    const TaskPtr task = list.taskNamed(args[1]);
+    if (!task) {
+        err << "zkctl exec: no task named \"" << args[1] << "\" in " << args[0] << "\n";
+        return 1;
+    }
+
+    TerminalLog log(out);
+    SdBusMacroClient channel;
+    TerminalAdministration administration(out, channel);
+    EventLoopInvoker loop;
+    ThreadRegistry registry;
+    PosixProcessLauncher processes;
+    FreedesktopTrash trash;
+    LogindSessionControl session;
+    InterpreterServices services;
+    services.log = &log;
+    services.macros = &administration;
+    services.windows = &administration;
+    services.mainThread = &loop;
+    services.threads = &registry;
+    services.processes = &processes;
+    services.session = &session;
+    services.trash = &trash;
+
+    auto owned = std::make_unique<ZKTaskInterpreter>(task, services);
+    ZKTaskInterpreter* first = owned.get();
+    registry.RegisterThread(std::move(owned));
+    first->start();
+    // Follow-on tasks run too; the command ends with the last of them.
+    StepResult result = StepResult::Succeeded;
+    loop.runUntil(
+        [&] {
+            if (first && first->finished()) {
+                result = first->result();
+                first = nullptr; // released below
+            }
+            registry.ReleaseEndedThreads();
+            return registry.Count() == 0;
+        },
+        std::chrono::hours(24 * 366));
+    loop.drain();
+    switch (result) {
+    case StepResult::Succeeded:
+        return 0;
+    case StepResult::Failed:
+        return 1;
+    case StepResult::StopTask:
+        return 2;
+    }
+    return 1;
+}
+
+} // namespace zk::tools
