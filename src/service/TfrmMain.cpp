@@ -117,6 +117,7 @@ bool TfrmMain::FormCreate() {
     services_.trash = ports_.trash;
     services_.dialogs = dialogs_.get();
     services_.sound = ports_.sound;
+    services_.session = ports_.session;
 
     if (prefs.SettingsOpen)
         openSettings();

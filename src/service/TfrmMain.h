@@ -28,6 +28,7 @@ class ProcessLauncher;
 class QtMainThreadInvoker;
 class QtUserDialogs;
 class RegistryStore;
+class SessionControl;
 class SoundPlayer;
 class TZKTimerTrigger;
 class TfrmEventLog;
@@ -45,6 +46,7 @@ struct LauncherPorts {
     ProcessLauncher* processes = nullptr;
     Trash* trash = nullptr;
     SoundPlayer* sound = nullptr;
+    SessionControl* session = nullptr;
 };
 
 class TfrmMain final : public QWidget {

@@ -8,6 +8,7 @@
 #include "platform/linux/instance/FlockInstanceLock.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
 #include "platform/linux/registry/SqliteRegistryStore.h"
+#include "platform/linux/session/LogindSessionControl.h"
 #include "platform/linux/sound/PulseSoundPlayer.h"
 #include "service/LauncherApplication.h"
 #include "service/TfrmMain.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     zk::PosixProcessLauncher processes;
     zk::FreedesktopTrash trash;
     zk::PulseSoundPlayer sound;
+    zk::LogindSessionControl session;
 
     zk::LauncherPorts ports;
     ports.store = &store;
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     ports.processes = &processes;
     ports.trash = &trash;
     ports.sound = &sound;
+    ports.session = &session;
 
     auto frmMain = std::make_unique<zk::TfrmMain>(ports);
     if (!frmMain->FormCreate())
