@@ -10,7 +10,9 @@
 #include "service/LogFollower.h"
 #include "service/QtMainThreadInvoker.h"
 #include "service/QtUserDialogs.h"
+#include "service/SystemEventWatch.h"
 #include "service/TZKTimerTrigger.h"
+#include "service/TZKWinTrigger.h"
 #include "service/TfrmEventLog.h"
 
 #include <QApplication>
@@ -57,7 +59,7 @@ QIcon mainIcon() {
 TfrmMain::TfrmMain(const LauncherPorts& ports)
     : ports_(ports), fileLock_(*ports.store), ZKTaskList_(clock_),
       invoker_(std::make_unique<QtMainThreadInvoker>()),
-      ZKTTrigger(new TZKTimerTrigger(clock_, this)) {
+      ZKTTrigger(new TZKTimerTrigger(clock_, this)), ZKWTrigger(new TZKWinTrigger(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zentrik Task Service"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
@@ -73,6 +75,10 @@ TfrmMain::TfrmMain(const LauncherPorts& ports)
     ZKTTrigger->setObjectName(QStringLiteral("ZKTTrigger"));
     ZKTTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
     ZKTTrigger->setRunningTest(
+        [this](const std::string& name) { return threads_ && threads_->isTaskRunning(name); });
+    ZKWTrigger->setObjectName(QStringLiteral("ZKWTrigger"));
+    ZKWTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
+    ZKWTrigger->setRunningTest(
         [this](const std::string& name) { return threads_ && threads_->isTaskRunning(name); });
     ZKTTrigger->setLateQuestion([this](const std::string& name, std::function<void(bool)> answer) {
         askLateQuestion(name, std::move(answer));
@@ -143,6 +149,10 @@ bool TfrmMain::FormCreate() {
         ZKTTrigger->setPreferences(preferences_.get());
         ZKTTrigger->setLog(&ZKLogObj);
         ZKTTrigger->ToggleEnable(true);
+        ZKWTrigger->setTaskList(&ZKTaskList_);
+        ZKWTrigger->setLog(&ZKLogObj);
+        ZKWTrigger->ToggleActive(true);
+        systemEventWatch_ = new SystemEventWatch(*ZKWTrigger, ports_.systemEvents, this);
         ZKLogObj.LogFile = prefs.LogFile;
         ZKLogObj.Threshold = prefs.LogThreshold;
         if (prefs.LogEvents)
@@ -284,12 +294,17 @@ void TfrmMain::tmrCheckRegTimer() {
 
 void TfrmMain::ReloadTasks() {
     const bool scheduleWasActive = ZKTTrigger->Active();
+    const bool hotkeysWereActive = ZKWTrigger->Active();
     ZKTTrigger->ToggleEnable(false);
+    ZKWTrigger->ToggleActive(false);
     auto reactivate = [&] {
         ZKTTrigger->setTaskList(&ZKTaskList_);
         ZKTTrigger->setPreferences(preferences_.get());
+        ZKWTrigger->setTaskList(&ZKTaskList_);
         if (scheduleWasActive)
             ZKTTrigger->ToggleEnable(true);
+        if (hotkeysWereActive)
+            ZKWTrigger->ToggleActive(true);
     };
     const std::string file = preferences_->TaskFile;
     // A file that is gone or broken leaves the list as it was.
@@ -323,6 +338,7 @@ void TfrmMain::ReloadTasks() {
 void TfrmMain::SetProcessing(bool on) {
     if (menuEnable)
         menuEnable->setChecked(on);
+    ZKWTrigger->ToggleActive(on);
     ZKTTrigger->ToggleEnable(on);
     preferences_->SetFlag(ZKFlag::Processing, on);
     const std::string text = on ? "Zentrik Launcher enabled." : "Zentrik Launcher disabled.";
@@ -410,6 +426,7 @@ int TfrmMain::FormClose() {
         ports_.server->stop();
     tmrCheckReg.stop();
     ZKTTrigger->ToggleEnable(false);
+    ZKWTrigger->ToggleActive(false);
     logReader_.reset();
     // Threads waiting for the main thread or for a box are let go.
     invoker_->stop();

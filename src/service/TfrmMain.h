@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -30,7 +31,10 @@ class QtUserDialogs;
 class RegistryStore;
 class SessionControl;
 class SoundPlayer;
+class SystemEventSource;
+class SystemEventWatch;
 class TZKTimerTrigger;
+class TZKWinTrigger;
 class TfrmEventLog;
 class ThreadRegistry;
 class Trash;
@@ -47,6 +51,7 @@ struct LauncherPorts {
     Trash* trash = nullptr;
     SoundPlayer* sound = nullptr;
     SessionControl* session = nullptr;
+    std::vector<SystemEventSource*> systemEvents; // clock, memory, devices
 };
 
 class TfrmMain final : public QWidget {
@@ -92,6 +97,8 @@ private:
     std::unique_ptr<QtUserDialogs> dialogs_;
     InterpreterServices services_;
     TZKTimerTrigger* ZKTTrigger;
+    TZKWinTrigger* ZKWTrigger;
+    SystemEventWatch* systemEventWatch_ = nullptr;
     QTimer tmrCheckReg;
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* pumTrayMenu = nullptr;

@@ -4,6 +4,9 @@
 #include "common/TZKLogger.h"
 #include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/dbus/SdBusMacroServer.h"
+#include "platform/linux/events/ClockChangeSource.h"
+#include "platform/linux/events/DeviceChangeSource.h"
+#include "platform/linux/events/MemoryPressureSource.h"
 #include "platform/linux/files/FreedesktopTrash.h"
 #include "platform/linux/instance/FlockInstanceLock.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
     zk::FreedesktopTrash trash;
     zk::PulseSoundPlayer sound;
     zk::LogindSessionControl session;
+    zk::ClockChangeSource clockChanges;
+    zk::MemoryPressureSource memoryPressure;
+    zk::DeviceChangeSource deviceChanges;
 
     zk::LauncherPorts ports;
     ports.store = &store;
@@ -78,6 +84,7 @@ int main(int argc, char** argv) {
     ports.trash = &trash;
     ports.sound = &sound;
     ports.session = &session;
+    ports.systemEvents = {&clockChanges, &memoryPressure, &deviceChanges};
 
     auto frmMain = std::make_unique<zk::TfrmMain>(ports);
     if (!frmMain->FormCreate())
