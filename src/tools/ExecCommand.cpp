@@ -66,13 +66,9 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
         return 2;
     }
     ZKTaskList list(args[0]);
-    if (!loadTaskFileForReading(list, err))
+    const TaskPtr task = loadNamedTask(list, args[1], "exec", err);
+    if (!task)
         return 1;
-    const TaskPtr task = list.taskNamed(args[1]);
-    if (!task) {
-        err << "zkctl exec: no task named \"" << args[1] << "\" in " << args[0] << "\n";
-        return 1;
-    }
 
     TerminalLog log(out);
     SdBusMacroClient channel;

@@ -37,13 +37,9 @@ int runNext(Args args, std::ostream& out, std::ostream& err) {
     }
 
     ZKTaskList list(args[0]);
-    if (!loadTaskFileForReading(list, err))
+    const TaskPtr task = loadNamedTask(list, args[1], "next", err);
+    if (!task)
         return 1;
-    const TaskPtr task = list.taskNamed(args[1]);
-    if (!task) {
-        err << "zkctl next: no task named \"" << args[1] << "\" in " << args[0] << "\n";
-        return 1;
-    }
     if (task->Frequency == 0) {
         err << "zkctl next: \"" << task->TaskName << "\" runs once; it has no launch after "
             << formatTaskFileDateTime(task->LaunchDateTime) << "\n";

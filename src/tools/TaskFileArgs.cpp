@@ -23,4 +23,13 @@ bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
     return true;
 }
 
+TaskPtr loadNamedTask(ZKTaskList& list, const std::string& name, const char* command, std::ostream& err) {
+    if (!loadTaskFileForReading(list, err))
+        return nullptr;
+    TaskPtr task = list.taskNamed(name);
+    if (!task)
+        err << "zkctl " << command << ": no task named \"" << name << "\" in " << list.FileName << "\n";
+    return task;
+}
+
 } // namespace zk::tools

@@ -4,38 +4,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "support/RunProgram.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 namespace {
 
+using zk::testing::ProgramRun;
+using zk::testing::zkctl;
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int exitCode;
-    std::string output; // standard output and standard error
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ProgramRun zkctl(const std::vector<std::string>& args) {
-    std::string command = quote(ZK_BIN_DIR "/zkctl");
-    for (const std::string& arg : args)
-        command += " " + quote(arg);
-    command += " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 const std::string kExample = ZK_EXAMPLES_DIR "/TASKS.ZKD";
 
