@@ -13,6 +13,7 @@
 #include "service/SystemEventWatch.h"
 #include "service/TZKTimerTrigger.h"
 #include "service/TZKWinTrigger.h"
+#include "service/TZKWindowTrigger.h"
 #include "service/TfrmEventLog.h"
 
 #include <QApplication>
@@ -59,7 +60,8 @@ QIcon mainIcon() {
 TfrmMain::TfrmMain(const LauncherPorts& ports)
     : ports_(ports), fileLock_(*ports.store), ZKTaskList_(clock_),
       invoker_(std::make_unique<QtMainThreadInvoker>()),
-      ZKTTrigger(new TZKTimerTrigger(clock_, this)), ZKWTrigger(new TZKWinTrigger(this)) {
+      ZKTTrigger(new TZKTimerTrigger(clock_, this)), ZKWTrigger(new TZKWinTrigger(this)),
+      ZKWndTrigger(new TZKWindowTrigger(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zentrik Task Service"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
@@ -80,6 +82,10 @@ TfrmMain::TfrmMain(const LauncherPorts& ports)
     ZKWTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
     ZKWTrigger->setRunningTest(
         [this](const std::string& name) { return threads_ && threads_->isTaskRunning(name); });
+    ZKWTrigger->setHotkeys(ports_.hotkeys);
+    ZKWndTrigger->setObjectName(QStringLiteral("ZKWndTrigger"));
+    ZKWndTrigger->setWindows(ports_.desktop);
+    ZKWndTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
     ZKTTrigger->setLateQuestion([this](const std::string& name, std::function<void(bool)> answer) {
         askLateQuestion(name, std::move(answer));
     });
@@ -152,6 +158,9 @@ bool TfrmMain::FormCreate() {
         ZKWTrigger->setTaskList(&ZKTaskList_);
         ZKWTrigger->setLog(&ZKLogObj);
         ZKWTrigger->ToggleActive(true);
+        ZKWndTrigger->setTaskList(&ZKTaskList_);
+        ZKWndTrigger->ScanTime = 750;
+        ZKWndTrigger->ToggleState(true);
         systemEventWatch_ = new SystemEventWatch(*ZKWTrigger, ports_.systemEvents, this);
         ZKLogObj.LogFile = prefs.LogFile;
         ZKLogObj.Threshold = prefs.LogThreshold;
@@ -295,16 +304,21 @@ void TfrmMain::tmrCheckRegTimer() {
 void TfrmMain::ReloadTasks() {
     const bool scheduleWasActive = ZKTTrigger->Active();
     const bool hotkeysWereActive = ZKWTrigger->Active();
+    const bool windowsWereActive = ZKWndTrigger->Active();
     ZKTTrigger->ToggleEnable(false);
     ZKWTrigger->ToggleActive(false);
+    ZKWndTrigger->ToggleState(false);
     auto reactivate = [&] {
         ZKTTrigger->setTaskList(&ZKTaskList_);
         ZKTTrigger->setPreferences(preferences_.get());
         ZKWTrigger->setTaskList(&ZKTaskList_);
         if (scheduleWasActive)
             ZKTTrigger->ToggleEnable(true);
+        ZKWndTrigger->setTaskList(&ZKTaskList_);
         if (hotkeysWereActive)
             ZKWTrigger->ToggleActive(true);
+        if (windowsWereActive)
+            ZKWndTrigger->ToggleState(true);
     };
     const std::string file = preferences_->TaskFile;
     // A file that is gone or broken leaves the list as it was.
@@ -340,6 +354,7 @@ void TfrmMain::SetProcessing(bool on) {
         menuEnable->setChecked(on);
     ZKWTrigger->ToggleActive(on);
     ZKTTrigger->ToggleEnable(on);
+    ZKWndTrigger->ToggleState(on);
     preferences_->SetFlag(ZKFlag::Processing, on);
     const std::string text = on ? "Zentrik Launcher enabled." : "Zentrik Launcher disabled.";
     logEvent(text, kLogLauncherEvent);
@@ -427,6 +442,7 @@ int TfrmMain::FormClose() {
     tmrCheckReg.stop();
     ZKTTrigger->ToggleEnable(false);
     ZKWTrigger->ToggleActive(false);
+    ZKWndTrigger->ToggleState(false);
     logReader_.reset();
     // Threads waiting for the main thread or for a box are let go.
     invoker_->stop();

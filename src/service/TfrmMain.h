@@ -35,6 +35,9 @@ class SystemEventSource;
 class SystemEventWatch;
 class TZKTimerTrigger;
 class TZKWinTrigger;
+class TZKWindowTrigger;
+class DesktopWindows;
+class GlobalHotkeys;
 class TfrmEventLog;
 class ThreadRegistry;
 class Trash;
@@ -46,7 +49,9 @@ struct LauncherPorts {
     RegistryStore* store = nullptr;
     MacroClient* macros = nullptr;
     MacroServer* server = nullptr;
-    WindowFinder* windows = nullptr; // may be absent: no other program is then seen
+    WindowFinder* windows = nullptr;   // may be absent: no other program is then seen
+    DesktopWindows* desktop = nullptr; // the window trigger's search; may be absent
+    GlobalHotkeys* hotkeys = nullptr;  // may be absent: no hotkeys
     ProcessLauncher* processes = nullptr;
     Trash* trash = nullptr;
     SoundPlayer* sound = nullptr;
@@ -98,6 +103,7 @@ private:
     InterpreterServices services_;
     TZKTimerTrigger* ZKTTrigger;
     TZKWinTrigger* ZKWTrigger;
+    TZKWindowTrigger* ZKWndTrigger;
     SystemEventWatch* systemEventWatch_ = nullptr;
     QTimer tmrCheckReg;
     QSystemTrayIcon* TrayIcon = nullptr;

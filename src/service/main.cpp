@@ -13,6 +13,8 @@
 #include "platform/linux/registry/SqliteRegistryStore.h"
 #include "platform/linux/session/LogindSessionControl.h"
 #include "platform/linux/sound/PulseSoundPlayer.h"
+#include "platform/linux/x11/X11DesktopWindows.h"
+#include "platform/linux/x11/X11GlobalHotkeys.h"
 #include "service/LauncherApplication.h"
 #include "service/TfrmMain.h"
 
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
     zk::FreedesktopTrash trash;
     zk::PulseSoundPlayer sound;
     zk::LogindSessionControl session;
+    zk::X11DesktopWindows desktop;
+    zk::X11GlobalHotkeys hotkeys;
     zk::ClockChangeSource clockChanges;
     zk::MemoryPressureSource memoryPressure;
     zk::DeviceChangeSource deviceChanges;
@@ -84,6 +88,9 @@ int main(int argc, char** argv) {
     ports.trash = &trash;
     ports.sound = &sound;
     ports.session = &session;
+    ports.desktop = &desktop;
+    ports.hotkeys = &hotkeys;
+    ports.windows = &desktop;
     ports.systemEvents = {&clockChanges, &memoryPressure, &deviceChanges};
 
     auto frmMain = std::make_unique<zk::TfrmMain>(ports);
