@@ -16,8 +16,10 @@ class MacroClient;
 class MainThreadInvoker;
 class ProcessLauncher;
 class SessionControl;
+class SoundPlayer;
 class ThreadRegistry;
 class Trash;
+class UserDialogs;
 class WindowFinder;
 
 struct InterpreterServices {
@@ -32,6 +34,8 @@ struct InterpreterServices {
     ProcessLauncher* processes = nullptr;
     SessionControl* session = nullptr;
     Trash* trash = nullptr;
+    UserDialogs* dialogs = nullptr; // MESSAGE and REMINDER boxes
+    SoundPlayer* sound = nullptr;
 };
 
 } // namespace zk

@@ -29,5 +29,6 @@ std::span<const StepHandlerEntry> programHandlers();
 std::span<const StepHandlerEntry> systemHandlers();
 std::span<const StepHandlerEntry> windowHandlers();
 std::span<const StepHandlerEntry> keyHandlers();
+std::span<const StepHandlerEntry> userHandlers();
 
 } // namespace zk

@@ -32,6 +32,11 @@ int ThreadRegistry::FindThread(const std::string& name) const {
     return -1;
 }
 
+bool ThreadRegistry::isTaskRunning(const std::string& name) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const auto& e) { return !e->finished() && e->taskName() == name; });
+}
+
 bool ThreadRegistry::KillThread(int position) {
     if (position < 0 || position >= Count())
         return false;

@@ -35,6 +35,9 @@ public:
     // main thread never waits on it.
     bool ReleaseEndedThreads();
 
+    // True while a run of the task with exactly this name has not ended.
+    bool isTaskRunning(const std::string& name) const;
+
     int Count() const { return static_cast<int>(entries_.size()); }
 
 private:

@@ -1,0 +1,40 @@
+#pragma once
+// The MESSAGE and REMINDER boxes for interpreter threads. Each box is made
+// and shown on the main thread without a modal loop; the calling thread
+// waits for its own box only, so the launcher and other tasks go on and
+// several boxes can be open at once. When the launcher ends, closeAll
+// answers every open box ("OK", "Off") so that no thread waits forever.
+
+#include "platform/UserDialogs.h"
+
+#include <QObject>
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace zk {
+
+class MainThreadInvoker;
+
+class QtUserDialogs final : public QObject, public UserDialogs {
+public:
+    explicit QtUserDialogs(MainThreadInvoker& mainThread);
+    ~QtUserDialogs() override;
+
+    void showMessage(const std::string& text, bool bringToFront) override;
+    ReminderAnswer showReminder(const ReminderRequest& request) override;
+
+    // Main thread: closes every open box as if dismissed.
+    void closeAll();
+
+private:
+    // Shows box on the main thread and waits until finish has been called
+    // from its finished signal (or closeAll).
+    void showAndWait(const std::function<QWidget*(std::function<void()> finish)>& make);
+
+    MainThreadInvoker& mainThread_;
+    std::map<QWidget*, std::function<void()>> open_; // box → its finish, main thread only
+};
+
+} // namespace zk

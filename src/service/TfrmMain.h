@@ -1,0 +1,117 @@
+#pragma once
+// The launcher's hidden main window. Other programs find the launcher by it
+// (class "TfrmMain", caption "Zentrik Task Service"). It owns the launcher's
+// running state: preferences, task list, logger, triggers, thread registry,
+// the command server, the tray icon and the poll of the registry flags.
+
+#include "common/RegistryTaskFileLock.h"
+#include "common/TZKLogger.h"
+#include "interpreter/InterpreterServices.h"
+#include "taskmodel/Clock.h"
+#include "taskmodel/ZKTaskList.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace zk {
+
+class LogFollower;
+class MacroClient;
+class MacroServer;
+class ProcessLauncher;
+class QtMainThreadInvoker;
+class QtUserDialogs;
+class RegistryStore;
+class SessionControl;
+class SoundPlayer;
+class SystemEventSource;
+class SystemEventWatch;
+class TZKTimerTrigger;
+class TZKWinTrigger;
+class TZKWindowTrigger;
+class DesktopWindows;
+class GlobalHotkeys;
+class TfrmEventLog;
+class ThreadRegistry;
+class Trash;
+class WindowFinder;
+class ZKPreferences;
+
+// The adapters the launcher runs on; main() makes the Linux ones.
+struct LauncherPorts {
+    RegistryStore* store = nullptr;
+    MacroClient* macros = nullptr;
+    MacroServer* server = nullptr;
+    WindowFinder* windows = nullptr;   // may be absent: no other program is then seen
+    DesktopWindows* desktop = nullptr; // the window trigger's search; may be absent
+    GlobalHotkeys* hotkeys = nullptr;  // may be absent: no hotkeys
+    ProcessLauncher* processes = nullptr;
+    Trash* trash = nullptr;
+    SoundPlayer* sound = nullptr;
+    SessionControl* session = nullptr;
+    std::vector<SystemEventSource*> systemEvents; // clock, memory, devices
+};
+
+class TfrmMain final : public QWidget {
+public:
+    explicit TfrmMain(const LauncherPorts& ports);
+    ~TfrmMain() override;
+
+    // Start-up of the launcher's state; false when the launcher must end
+    // (no usable task file).
+    bool FormCreate();
+    void tmrCheckRegTimer();
+    void ReloadTasks();
+    void SetProcessing(bool on);
+    void SystemExecuteMacro(const std::string& macro);
+    void mnuExitClick();
+    // At the end of the message loop: closes the log's read handle, answers
+    // open boxes and clears the running marks. Returns the number of task
+    // runs still going.
+    int FormClose();
+    // Waits up to timeout for the runs still going; true when none is left.
+    bool waitForRuns(std::chrono::milliseconds timeout);
+
+    TZKLogger& logger() { return ZKLogObj; }
+
+private:
+    void createTray();
+    void openSettings();
+    void openHelpPage(const QString& page, const QString& anchor = {});
+    void launch(const TaskPtr& task);
+    void askLateQuestion(const std::string& taskName, std::function<void(bool)> answer);
+    bool settingsWindowExists();
+    void logEvent(const std::string& text, int level);
+    void quitLauncher();
+
+    LauncherPorts ports_;
+    SystemClock clock_;
+    std::unique_ptr<ZKPreferences> preferences_;
+    RegistryTaskFileLock fileLock_;
+    ZKTaskList ZKTaskList_;
+    TZKLogger ZKLogObj;
+    std::unique_ptr<ThreadRegistry> threads_;
+    std::unique_ptr<QtMainThreadInvoker> invoker_;
+    std::unique_ptr<QtUserDialogs> dialogs_;
+    InterpreterServices services_;
+    TZKTimerTrigger* ZKTTrigger;
+    TZKWinTrigger* ZKWTrigger;
+    TZKWindowTrigger* ZKWndTrigger;
+    SystemEventWatch* systemEventWatch_ = nullptr;
+    QTimer tmrCheckReg;
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* pumTrayMenu = nullptr;
+    QAction* menuEnable = nullptr;
+    TfrmEventLog* frmEventLog = nullptr;
+    std::unique_ptr<LogFollower> logReader_;
+    bool listening_ = false;
+};
+
+} // namespace zk

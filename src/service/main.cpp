@@ -1,0 +1,110 @@
+// zentrik, the resident launcher: one per user session, without a visible
+// window; it watches the triggers, runs the tasks and serves the macros of
+// the other programs.
+#include "common/TZKLogger.h"
+#include "platform/linux/dbus/SdBusMacroClient.h"
+#include "platform/linux/dbus/SdBusMacroServer.h"
+#include "platform/linux/events/ClockChangeSource.h"
+#include "platform/linux/events/DeviceChangeSource.h"
+#include "platform/linux/events/MemoryPressureSource.h"
+#include "platform/linux/files/FreedesktopTrash.h"
+#include "platform/linux/instance/FlockInstanceLock.h"
+#include "platform/linux/process/PosixProcessLauncher.h"
+#include "platform/linux/registry/SqliteRegistryStore.h"
+#include "platform/linux/session/LogindSessionControl.h"
+#include "platform/linux/sound/PulseSoundPlayer.h"
+#include "platform/linux/x11/X11DesktopWindows.h"
+#include "platform/linux/x11/X11GlobalHotkeys.h"
+#include "service/LauncherApplication.h"
+#include "service/TfrmMain.h"
+
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onEndSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// The end of the session (SIGTERM) and an interrupt end the message loop
+// like a close request: nothing is asked.
+void endOnSignals(QObject* owner) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    zk::FlockInstanceLock instance;
+    if (!instance.acquire("ZentrikMutex"))
+        return 0; // another launcher runs: end silently
+
+    // The class part of WM_CLASS is the application name: other programs
+    // find the launcher's window as class "TfrmMain".
+    QCoreApplication::setApplicationName(QStringLiteral("TfrmMain"));
+    zk::LauncherApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentrik Task Service"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    endOnSignals(&app);
+
+    zk::SqliteRegistryStore store(zk::SqliteRegistryStore::defaultPath());
+    zk::SdBusMacroClient macros;
+    zk::SdBusMacroServer server;
+    zk::PosixProcessLauncher processes;
+    zk::FreedesktopTrash trash;
+    zk::PulseSoundPlayer sound;
+    zk::LogindSessionControl session;
+    zk::X11DesktopWindows desktop;
+    zk::X11GlobalHotkeys hotkeys;
+    zk::ClockChangeSource clockChanges;
+    zk::MemoryPressureSource memoryPressure;
+    zk::DeviceChangeSource deviceChanges;
+
+    zk::LauncherPorts ports;
+    ports.store = &store;
+    ports.macros = &macros;
+    ports.server = &server;
+    ports.processes = &processes;
+    ports.trash = &trash;
+    ports.sound = &sound;
+    ports.session = &session;
+    ports.desktop = &desktop;
+    ports.hotkeys = &hotkeys;
+    ports.windows = &desktop;
+    ports.systemEvents = {&clockChanges, &memoryPressure, &deviceChanges};
+
+    auto frmMain = std::make_unique<zk::TfrmMain>(ports);
+    if (!frmMain->FormCreate())
+        return 0;
+    frmMain->winId(); // the hidden window exists from here on, never shown
+    const int result = app.exec();
+
+    if (frmMain->FormClose() > 0 && !frmMain->waitForRuns(std::chrono::seconds(2))) {
+        // Runs still inside a long step (a pause, a box) would hold the
+        // launcher forever: the process ends without waiting for them.
+        frmMain->logger().ToggleActivate(false);
+        std::_Exit(result);
+    }
+    frmMain.reset();
+    return result;
+}

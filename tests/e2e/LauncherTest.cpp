@@ -1,0 +1,182 @@
+// The launcher as users meet it: started for real, driven through its
+// command server (zkctl) and the registry flags, watched through its log,
+// its task file and the registry.
+#include "LauncherFixture.h"
+
+namespace zk::e2e {
+namespace {
+
+TEST_F(LauncherTest, ASecondLauncherEndsSilentlyWhileTheFirstKeepsServing) {
+    writeTasks({{.name = "Idle"}});
+    startLauncherAndWait();
+    const CommandRun second = runCommand(shellQuote(ZK_BIN_DIR "/zentrik"));
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.output, "");
+    EXPECT_EQ(logCount("Zentrik Launcher Started"), 1);
+    EXPECT_TRUE(launcherRunning());
+    EXPECT_FALSE(findWindow("Zentrik Task Service").empty());
+}
+
+TEST_F(LauncherTest, TheHiddenMainWindowIsFoundByClassAndCaption) {
+    writeTasks({{.name = "Idle"}});
+    startLauncherAndWait();
+    const std::string window = findWindow("Zentrik Task Service");
+    ASSERT_FALSE(window.empty());
+    const CommandRun wmClass = runCommand("xprop -id " + window + " WM_CLASS");
+    EXPECT_NE(wmClass.output.find("\"TfrmMain\""), std::string::npos) << wmClass.output;
+    const CommandRun mapped = runCommand("xwininfo -id " + window);
+    EXPECT_NE(mapped.output.find("IsUnMapped"), std::string::npos) << mapped.output;
+}
+
+TEST_F(LauncherTest, AOnceOnlyTaskDueSoonRunsExactlyOnceAndEndsDisabled) {
+    writeTasks({{.name = "Soon", .steps = {"PAUSE: 10 milliseconds"}, .dueInSeconds = 2}});
+    startLauncherAndWait();
+    ASSERT_TRUE(waitForLog("Soon::Task \"Soon\" Ended.", 1, 8s)) << logText();
+    std::this_thread::sleep_for(2500ms); // several more scans
+    EXPECT_EQ(logCount("Soon::Task Started"), 1);
+    const auto tasks = readTasks();
+    ASSERT_TRUE(tasks->taskNamed("Soon"));
+    EXPECT_FALSE(tasks->taskNamed("Soon")->Active);
+    ZKPreferences prefs(store(), true);
+    EXPECT_TRUE(prefs.GetFlag(ZKFlag::ZentrikChange));
+}
+
+TEST_F(LauncherTest, ARepeatingTaskMovesOnByItsInterval) {
+    writeTasks({{.name = "Daily",
+                 .steps = {},
+                 .dueInSeconds = 1,
+                 .frequency = 1,
+                 .interval = 1,
+                 .intervalType = IntervalType::Days}});
+    const DateTime before = readTasks()->taskNamed("Daily")->LaunchDateTime;
+    startLauncherAndWait();
+    ASSERT_TRUE(waitForLog("Daily::Task \"Daily\" Ended.", 1, 8s)) << logText();
+    ASSERT_TRUE(
+        waitUntil([&] { return readTasks()->taskNamed("Daily")->LaunchDateTime != before; }));
+    const auto after = readTasks()->taskNamed("Daily");
+    EXPECT_EQ(toMilliseconds(after->LaunchDateTime) - toMilliseconds(before), kMillisecondsPerDay);
+    EXPECT_TRUE(after->Active);
+}
+
+// The late choices without a question: launch at once, or only reschedule.
+TEST_F(LauncherTest, LateTasksAreLaunchedOrSkippedAsTheirOptionsSay) {
+    writeTasks({{.name = "LateRun",
+                 .dueInSeconds = -600,
+                 .frequency = 1,
+                 .lateFlags = LateFlag::RunImmediately | LateFlag::RelativeToSetTime},
+                {.name = "LateSkip",
+                 .dueInSeconds = -600,
+                 .frequency = 1,
+                 .lateFlags = LateFlag::DontRun | LateFlag::RelativeToSetTime}});
+    startLauncherAndWait();
+    ASSERT_TRUE(waitForLog("LateRun::Task Started")) << logText();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto tasks = readTasks();
+        return toMilliseconds(tasks->taskNamed("LateSkip")->LaunchDateTime) >
+               toMilliseconds(SystemClock().now());
+    }));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(logCount("LateSkip::Task Started"), 0);
+    EXPECT_EQ(logCount("LateRun::Task Started"), 1);
+}
+
+TEST_F(LauncherTest, ALaunchMacroRunsADisabledTaskWhileProcessingIsOff) {
+    writeTasks({{.name = "Off", .steps = {"PAUSE: 10 milliseconds"}, .active = false}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"processing", "off"}).exitCode, 0);
+    ASSERT_TRUE(waitForLog("Zentrik Launcher disabled."));
+    EXPECT_FALSE(ZKPreferences(store(), true).GetFlag(ZKFlag::Processing));
+    ASSERT_EQ(zkctl({"launch", "Off"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Off::Task \"Off\" Ended.")) << logText();
+    ASSERT_EQ(zkctl({"processing", "on"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Zentrik Launcher enabled."));
+    EXPECT_TRUE(ZKPreferences(store(), true).GetFlag(ZKFlag::Processing));
+}
+
+TEST_F(LauncherTest, AKillMacroStopsARunningTaskBeforeItsNextStep) {
+    writeTasks({{.name = "Long", .steps = {"PAUSE: 1 seconds", "PAUSE: 30 seconds"}}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"launch", "Long"}).exitCode, 0);
+    ASSERT_TRUE(waitForLog("Long::PAUSE: 1 seconds"));
+    ASSERT_EQ(zkctl({"kill", "long"}).exitCode, 0); // letter case does not matter
+    EXPECT_TRUE(waitForLog("Long::Task \"Long\" Ended.", 1, 5s)) << logText();
+    EXPECT_EQ(logCount("Long::PAUSE: 30 seconds"), 0);
+}
+
+TEST_F(LauncherTest, PlayStepsRunsATaskOfItsOwnAndLeavesTheTaskListAlone) {
+    writeTasks({{.name = "Kept"}});
+    const std::string before = [&] {
+        std::ifstream in(taskFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    startLauncherAndWait();
+    ASSERT_EQ(
+        zkctl({"play", "PAUSE: 10 milliseconds", "REM: note", "PAUSE: 20 milliseconds"}).exitCode,
+        0);
+    ASSERT_TRUE(waitForLog("Task Interpreter::Task \"Task Interpreter\" Ended.")) << logText();
+    EXPECT_EQ(logCount("Task Interpreter::PAUSE: 10 milliseconds"), 1);
+    EXPECT_EQ(logCount("Task Interpreter::PAUSE: 20 milliseconds"), 1);
+    std::ifstream in(taskFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+}
+
+TEST_F(LauncherTest, AKillMacroWhoseNameHoldsUpdateAlsoReloads) {
+    writeTasks({{.name = "A"}});
+    startLauncherAndWait();
+    writeTasks({{.name = "A"}, {.name = "Added", .steps = {"PAUSE: 10 milliseconds"}}});
+    ASSERT_EQ(zkctl({"kill", "NO UPDATE"}).exitCode, 0);
+    ASSERT_EQ(zkctl({"launch", "Added"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Added::Task \"Added\" Ended.")) << logText();
+}
+
+TEST_F(LauncherTest, TheSettingsFlagReloadsTheTaskFileAndIsCleared) {
+    writeTasks({{.name = "A"}});
+    startLauncherAndWait();
+    writeTasks({{.name = "A"}, {.name = "Fresh", .steps = {"PAUSE: 10 milliseconds"}}});
+    ZKPreferences(store(), true).SetFlag(ZKFlag::SettingsChange, true);
+    ASSERT_TRUE(
+        waitUntil([&] { return !ZKPreferences(store(), true).GetFlag(ZKFlag::SettingsChange); }));
+    ASSERT_EQ(zkctl({"launch", "Fresh"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Fresh::Task \"Fresh\" Ended.")) << logText();
+}
+
+TEST_F(LauncherTest, AReloadOfABrokenTaskFileKeepsTheOldListAndSaysWhy) {
+    writeTasks({{.name = "Old", .steps = {"PAUSE: 10 milliseconds"}}});
+    startLauncherAndWait();
+    {
+        std::ofstream broken(taskFile(), std::ios::binary | std::ios::trunc);
+        broken << "__ZKTLST__\r\nHalf a task\r\nnot a date\r\n";
+    }
+    ASSERT_EQ(zkctl({"macro", "Zentrik", "System", "UPDATE"}).exitCode, 0);
+    EXPECT_NE(logText().find("(!) The task file was not reloaded: "), std::string::npos)
+        << logText();
+    ASSERT_EQ(zkctl({"launch", "Old"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Old::Task \"Old\" Ended.")) << logText();
+    // The lock was given back: a later good file is taken.
+    writeTasks({{.name = "New", .steps = {"PAUSE: 10 milliseconds"}}});
+    ASSERT_EQ(zkctl({"macro", "Zentrik", "System", "UPDATE"}).exitCode, 0);
+    ASSERT_EQ(zkctl({"launch", "New"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("New::Task \"New\" Ended.")) << logText();
+}
+
+TEST_F(LauncherTest, KillZentrikEndsTheLauncherWithoutAQuestion) {
+    writeTasks({{.name = "A"}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"macro", "Zentrik", "System", "KILLZENTRIK"}).exitCode, 0);
+    EXPECT_EQ(waitForLauncherEnd(), 0);
+    EXPECT_EQ(logCount("Zentrik Launcher shutdown."), 1);
+}
+
+TEST_F(LauncherTest, EndingTheLauncherClearsTheRunningMarksOfTasksStillRunning) {
+    writeTasks({{.name = "Sleeper", .steps = {"PAUSE: 60 seconds"}}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"launch", "Sleeper"}).exitCode, 0);
+    ASSERT_TRUE(
+        waitUntil([&] { return ZKPreferences(store(), true).IsTaskMarkedRunning("Sleeper"); }));
+    ::kill(launcherPid(), SIGTERM);
+    EXPECT_EQ(waitForLauncherEnd(), 0);
+    EXPECT_FALSE(ZKPreferences(store(), true).IsTaskMarkedRunning("Sleeper"));
+}
+
+} // namespace
+} // namespace zk::e2e
