@@ -14,6 +14,7 @@ class DesktopWindows;
 class Keyboard;
 class MacroClient;
 class MainThreadInvoker;
+class NetClients;
 class ProcessLauncher;
 class SessionControl;
 class ThreadRegistry;
@@ -32,6 +33,7 @@ struct InterpreterServices {
     ProcessLauncher* processes = nullptr;
     SessionControl* session = nullptr;
     Trash* trash = nullptr;
+    NetClients* net = nullptr; // FTP, SMTP and POP
 };
 
 } // namespace zk
