@@ -54,8 +54,7 @@ std::optional<int> readLogMode(ZKTaskInterpreter& run, const char* keyword,
 
 // Reads host, user, password and port; false (logged) for a port that is not
 // a number.
-bool readLogon(ZKTaskInterpreter& run, const char* keyword, std::string& parameters,
-               Logon& logon) {
+bool readLogon(ZKTaskInterpreter& run, const char* keyword, std::string& parameters, Logon& logon) {
     logon.host = PopParameter(parameters);
     logon.user = PopParameter(parameters);
     logon.password = PopParameter(parameters);
@@ -227,7 +226,7 @@ StepResult ftpRename(ZKTaskInterpreter& run, std::string parameters) {
     ftp->RemoteFile = std::move(oldName);
     ftp->AltFile = std::move(newName);
     return act(run, "FTPRENAME", *ftp, &FtpClient::renameFile) ? StepResult::Succeeded
-                                                                : StepResult::Failed;
+                                                               : StepResult::Failed;
 }
 
 // FTPDELETE, FTPMAKEDIR and FTPREMDIR: one remote name, one action.
@@ -260,7 +259,7 @@ StepResult ftpChangeDir(ZKTaskInterpreter& run, std::string parameters) {
         return StepResult::Failed;
     ftp->RemotePath = std::move(path);
     return act(run, "FTPCD", *ftp, &FtpClient::changeRemotePath) ? StepResult::Succeeded
-                                                                  : StepResult::Failed;
+                                                                 : StepResult::Failed;
 }
 
 constexpr StepHandlerEntry kEntries[] = {

@@ -24,7 +24,7 @@ class WindowFinder;
 struct InterpreterServices {
     EventLog* log = nullptr;
     RunningMarks* runningMarks = nullptr;
-    MacroClient* macros = nullptr;  // macros to other programs
+    MacroClient* macros = nullptr;   // macros to other programs
     WindowFinder* windows = nullptr; // whether the administration program or the launcher runs
     MainThreadInvoker* mainThread = nullptr;
     ThreadRegistry* threads = nullptr;

@@ -50,9 +50,8 @@ protected:
     FtpStepsTest() {
         fs::create_directories(root());
         server = std::make_unique<LoopbackServer>(
-            "ftp_server.py",
-            std::vector<std::string>{"--root", root().string(), "--user", kUser, "--password",
-                                     kPassword});
+            "ftp_server.py", std::vector<std::string>{"--root", root().string(), "--user", kUser,
+                                                      "--password", kPassword});
     }
     fs::path root() const { return dir / "root"; }
     // The values every connecting step starts with.
@@ -86,8 +85,9 @@ TEST_F(FtpStepsTest, SessionStepsWorkOnTheOpenConnection) {
     EXPECT_EQ(readFile(dir / "back.txt"), "line one\nline two\n");
     EXPECT_FALSE(fs::exists(root() / "work"));
     const std::vector<std::string> expected{
-        "Task started: Net",       "Net: Logged on to FTP server.", "Net: Upload started.",
-        "Net: Upload complete.",   "Net: Download started.",        "Net: Download complete.",
+        "Task started: Net",         "Net: Logged on to FTP server.",
+        "Net: Upload started.",      "Net: Upload complete.",
+        "Net: Download started.",    "Net: Download complete.",
         "Net: FTP Logout complete.", "Task ended: Net"};
     EXPECT_EQ(statuses(), expected);
 
@@ -117,7 +117,11 @@ TEST_F(FtpStepsTest, LogModeZeroAppendsAndLogNameZeroWritesNothing) {
 
 TEST_F(FtpStepsTest, SecondLoginReplacesTheFirstAndLogoutWithoutConnectionIsSilent) {
     writeFile(dir / "up.txt", "x");
-    EXPECT_EQ(runTask({"FTPLOGOUT: \"Current\"", login("0", 0), login(path("second.log"), 1),
+    EXPECT_EQ(runTask({"FTPLOGOUT: \"Current\"",
+                       // An empty port keeps the client's own; here the host carries one.
+                       "FTPLOGIN: \"127.0.0.1:" + std::to_string(server->port()) + "\",\"" + kUser +
+                           "\",\"" + kPassword + "\",,\"0\",0",
+                       login(path("second.log"), 1),
                        "FTPUPLOADEX: \"" + path("up.txt") + "\",\"x.txt\",0"}),
               "Task ended: Net");
     EXPECT_EQ(readFile(root() / "x.txt"), "x");
@@ -186,8 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FtpFailures,
     ::testing::Values(
         FailCase{"NoConnection", "FTPDELETE: \"a\"", "Net: No FTP connection.", ""},
-        FailCase{"WrongPassword",
-                 "FTPLOGIN: \"127.0.0.1\",\"zkuser\",\"wrong\",{port},\"0\",0",
+        FailCase{"WrongPassword", "FTPLOGIN: \"127.0.0.1\",\"zkuser\",\"wrong\",{port},\"0\",0",
                  "Net: Server Login FAILED.", ""},
         FailCase{"PortNotANumber", "FTPLOGIN: \"127.0.0.1\",\"u\",\"p\",twenty,\"0\",0", "",
                  "(!) FTPLOGIN: expected the port"},
@@ -195,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "(!) FTPUPLOAD: expected the log mode"},
         FailCase{"TransferTypeNotANumber", "FTPUPLOADEX: \"a\",\"b\",binary", "",
                  "(!) FTPUPLOADEX: expected the transfer type"},
-        FailCase{"MissingRemoteFile",
-                 "FTPDOWNLOAD: {logon},\"{dir}/d.txt\",\"absent.txt\",\"0\",0", "", ""}),
+        FailCase{"MissingRemoteFile", "FTPDOWNLOAD: {logon},\"{dir}/d.txt\",\"absent.txt\",\"0\",0",
+                 "", ""}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 class MailStepsTest : public NetStepsTest {};
@@ -244,8 +247,7 @@ TEST_P(PopSteps, DecidesOnTheMailbox) {
     std::string address = "127.0.0.1:" + std::to_string(zk::test::closedPort());
     if (GetParam().messages >= 0) {
         // Run as root, dovecot serves the mailbox as its own user, who must reach it.
-        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec |
-                                 fs::perms::others_exec);
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         fs::create_directory(dir / "dovecot");
         pop = std::make_unique<LoopbackServer>(
             "pop3_server.py",
