@@ -227,6 +227,15 @@ TEST_F(MailStepsTest, SmtpSendsTheMailFileAsTheBody) {
 
     EXPECT_EQ(runTask({step("", "gone")}), "Task FAILED: Net");
     EXPECT_TRUE(posted("Couldn't locate mail file '" + path("gone") + "' to send."));
+
+    // A server that cannot be reached: its error text is the status message.
+    const std::string closed = "127.0.0.1:" + std::to_string(zk::test::closedPort());
+    EXPECT_EQ(runTask({"SMTP: \"" + closed + "\",\"a@b.test\",\"c@d.test\",\"\",\"S\",\"" +
+                       path("body") + "\""}),
+              "Task FAILED: Net");
+    const auto all = statuses();
+    EXPECT_FALSE(all[all.size() - 2].empty());
+    EXPECT_NE(all[all.size() - 2].rfind("Task started", 0), 0u) << all[all.size() - 2];
 }
 
 struct PopCase {
