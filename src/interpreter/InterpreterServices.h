@@ -14,6 +14,7 @@ class DesktopWindows;
 class Keyboard;
 class MacroClient;
 class MainThreadInvoker;
+class NetClients;
 class ProcessLauncher;
 class SessionControl;
 class SoundPlayer;
@@ -25,7 +26,7 @@ class WindowFinder;
 struct InterpreterServices {
     EventLog* log = nullptr;
     RunningMarks* runningMarks = nullptr;
-    MacroClient* macros = nullptr;  // macros to other programs
+    MacroClient* macros = nullptr;   // macros to other programs
     WindowFinder* windows = nullptr; // whether the administration program or the launcher runs
     MainThreadInvoker* mainThread = nullptr;
     ThreadRegistry* threads = nullptr;
@@ -36,6 +37,7 @@ struct InterpreterServices {
     Trash* trash = nullptr;
     UserDialogs* dialogs = nullptr; // MESSAGE and REMINDER boxes
     SoundPlayer* sound = nullptr;
+    NetClients* net = nullptr; // FTP, SMTP and POP
 };
 
 } // namespace zk

@@ -8,7 +8,8 @@ StepHandler findStepHandler(std::string_view keyword) {
     static const auto table = [] {
         std::unordered_map<std::string_view, StepHandler> map;
         for (auto group : {loopHandlers(), localFileHandlers(), programHandlers(), systemHandlers(),
-                           windowHandlers(), keyHandlers(), userHandlers()})
+                           windowHandlers(), keyHandlers(), userHandlers(), ftpHandlers(),
+                           mailHandlers()})
             for (const StepHandlerEntry& entry : group)
                 map.emplace(entry.keyword, entry.handler);
         return map;

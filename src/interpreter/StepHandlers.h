@@ -30,5 +30,7 @@ std::span<const StepHandlerEntry> systemHandlers();
 std::span<const StepHandlerEntry> windowHandlers();
 std::span<const StepHandlerEntry> keyHandlers();
 std::span<const StepHandlerEntry> userHandlers();
+std::span<const StepHandlerEntry> ftpHandlers();
+std::span<const StepHandlerEntry> mailHandlers();
 
 } // namespace zk

@@ -119,6 +119,8 @@ void ZKTaskInterpreter::RunSteps() {
         }
         ++StepIndex;
     }
+    // An FTP connection left open by the steps ends with the run.
+    FtpConnection.reset();
 
     ThisTask->Running = false;
     if (Services.runningMarks)

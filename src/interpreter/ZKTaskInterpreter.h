@@ -5,6 +5,7 @@
 
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/StepResult.h"
+#include "platform/FtpClient.h"
 #include "taskmodel/ZKTask.h"
 
 #include <atomic>
@@ -59,6 +60,14 @@ public:
     // A private copy of the task that a script step may read and change.
     std::unique_ptr<ZKTask> WorkingCopy;
     const InterpreterServices& Services;
+
+    // The FTP session of this run: the connection FTPLOGIN opened (closed
+    // when the run ends), and where the protocol trail goes. A log name that
+    // is empty or "0" means no trail file; a non-zero mode empties the file
+    // when it is prepared.
+    std::unique_ptr<FtpClient> FtpConnection;
+    std::string FtpLogName;
+    int FtpLogMode = 0;
 
 private:
     void notifyAdministration(const std::string& macro, bool wait);

@@ -7,6 +7,7 @@
 #include "platform/WindowFinder.h"
 #include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/files/FreedesktopTrash.h"
+#include "platform/linux/net/CurlNetClients.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
 #include "platform/linux/session/LogindSessionControl.h"
 #include "platform/linux/x11/X11DesktopWindows.h"
@@ -81,6 +82,7 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     ThreadRegistry registry;
     PosixProcessLauncher processes;
     FreedesktopTrash trash;
+    CurlNetClients net;
     LogindSessionControl session;
     InterpreterServices services;
     services.log = &log;
@@ -93,6 +95,7 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     services.processes = &processes;
     services.session = &session;
     services.trash = &trash;
+    services.net = &net;
 
     auto owned = std::make_unique<ZKTaskInterpreter>(task, services);
     ZKTaskInterpreter* first = owned.get();

@@ -104,7 +104,8 @@ TEST(Zkctl, ExecRunsATaskInTheForeground) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
 
     std::ofstream(file) << taskFile(
-        "Bad", {"POP: \"127.0.0.1:1\",\"me\",\"hunter2\",1,1", "MAKEDIR: \"x\""});
+        "Bad", {"POP: \"127.0.0.1:1\",\"me\",\"hunter2\",1,1",
+                                            "MAKEDIR: \"" + (dir / "no" / "such" / "parent").string() + "\""});
     run = zkctl({"exec", file, "Bad"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << run.output;
