@@ -1,5 +1,7 @@
 #include "basic/Compiler.h"
 
+#include "basic/Arrays.h"
+
 #include "basic/Convert.h"
 #include "basic/Opcodes.h"
 
@@ -370,28 +372,10 @@ private:
             a->recordType = t.record;
             return Value::heap(VType::Array, a);
         }
-        switch (t.base) {
-        case VType::Boolean:
-            return Value::boolean(false);
-        case VType::Integer:
-            return Value::integer(0);
-        case VType::Long:
-            return Value::lng(0);
-        case VType::Single:
-            return Value::single(0);
-        case VType::Double:
-            return Value::dbl(0);
-        case VType::Currency:
-            return Value::currency(0);
-        case VType::Date:
-            return Value::date(0);
-        case VType::String:
-            return Value::str("");
-        case VType::Object:
-            return Value::nothing();
-        default:
+        // A record gets its fields when the procedure creates it, not here.
+        if (t.base == VType::Record)
             return Value();
-        }
+        return defaultOf(t.base, 0, prog_);
     }
 
     // ---- declarations ----
