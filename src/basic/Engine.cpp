@@ -54,7 +54,7 @@ bool Engine::compile() {
         reportCompileError(e);
         return false;
     }
-    vm_ = std::make_unique<BasicVm>(*program_, builtins_);
+    vm_ = std::make_unique<BasicVm>(*program_, builtins_, &services_);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "basic/Compiler.h"
 #include "basic/Errors.h"
 #include "basic/Program.h"
+#include "basic/RuntimeServices.h"
 #include "basic/Vm.h"
 
 #include <functional>
@@ -27,6 +28,9 @@ public:
     // Built-ins and globals must be in place before compile().
     BuiltinRegistry& builtins() { return builtins_; }
     void addGlobal(std::string name, Value value);
+    // What the runtime library reaches outside the engine; must outlive the runs.
+    void setServices(RuntimeServices services) { services_ = std::move(services); }
+    const RuntimeServices& services() const { return services_; }
     void setErrorCallback(std::function<void(const ErrorReport&)> callback) {
         onError_ = std::move(callback);
     }
@@ -46,6 +50,7 @@ public:
 private:
     BuiltinRegistry builtins_;
     std::vector<HostGlobal> globals_;
+    RuntimeServices services_;
     std::vector<Module> modules_;
     std::unique_ptr<Program> program_;
     std::unique_ptr<BasicVm> vm_;

@@ -22,6 +22,7 @@ namespace {
 constexpr size_t stackSlots = size_t(1) << 19;
 constexpr int64_t tickChunk = 4096;
 constexpr size_t maxGoSubDepth = 100000;
+const RuntimeServices noServices;
 
 inline void drop(Value& v) {
     if (isHeapType(v.t))
@@ -115,8 +116,10 @@ bool truthOf(const Value& v) {
 
 } // namespace
 
-BasicVm::BasicVm(const Program& program, const BuiltinRegistry& builtins)
-    : program_(program), builtins_(builtins), globals_(program.globalInit) {
+BasicVm::BasicVm(const Program& program, const BuiltinRegistry& builtins,
+                 const RuntimeServices* services)
+    : program_(program), builtins_(builtins), services_(services ? services : &noServices),
+      globals_(program.globalInit) {
     // Frames never move: the loop keeps a pointer to the current one.
     frames_.reserve(size_t(maxCallDepth_) + 1);
 }

@@ -6,6 +6,7 @@
 #include "basic/Builtins.h"
 #include "basic/Errors.h"
 #include "basic/Program.h"
+#include "basic/RuntimeServices.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +28,9 @@ struct StatementInfo {
 
 class BasicVm {
 public:
-    BasicVm(const Program& program, const BuiltinRegistry& builtins);
+    // `services` (may be null: none) must outlive the VM.
+    BasicVm(const Program& program, const BuiltinRegistry& builtins,
+            const RuntimeServices* services = nullptr);
     ~BasicVm();
     BasicVm(const BasicVm&) = delete;
     BasicVm& operator=(const BasicVm&) = delete;
@@ -60,6 +63,7 @@ public:
     // For built-in functions and objects.
     void write(std::string_view text);
     const Program& program() const { return program_; }
+    const RuntimeServices& services() const { return *services_; }
     uint64_t stepsExecuted() const { return executed_; }
 
     struct ErrState {
@@ -86,6 +90,7 @@ private:
 
     const Program& program_;
     const BuiltinRegistry& builtins_;
+    const RuntimeServices* services_;
     std::vector<Value> globals_;
     std::unique_ptr<Value[]> stack_;
     Value* stackEnd_ = nullptr;
