@@ -26,6 +26,17 @@ void BuiltinRegistry::add(std::string name, int minArgs, int maxArgs, VType retu
     builtins_.push_back(std::move(b));
 }
 
+void BuiltinRegistry::addConstant(std::string name, Value value) {
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& [n, v] : constants_)
+        if (n == name) {
+            v = std::move(value);
+            return;
+        }
+    constants_.emplace_back(std::move(name), std::move(value));
+}
+
 int BuiltinRegistry::find(std::string_view lowerName) const {
     auto it = byName_.find(std::string(lowerName));
     return it == byName_.end() ? -1 : it->second;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace basic {
@@ -34,9 +35,15 @@ public:
     const Builtin& at(int index) const { return builtins_[index]; }
     size_t size() const { return builtins_.size(); }
 
+    // A named constant of the library (vbCrLf, vbOKCancel...): scripts read it like a Public
+    // Const and may declare their own of the same name, which then hides it.
+    void addConstant(std::string name, Value value);
+    const std::vector<std::pair<std::string, Value>>& constants() const { return constants_; }
+
 private:
     std::vector<Builtin> builtins_;
     std::unordered_map<std::string, int> byName_;
+    std::vector<std::pair<std::string, Value>> constants_; // lower-case names
 };
 
 // The conversion and core functions that belong to the language itself.

@@ -1,7 +1,6 @@
 #include "basic/Compiler.h"
 
 #include "basic/Arrays.h"
-
 #include "basic/Convert.h"
 #include "basic/Opcodes.h"
 
@@ -446,6 +445,15 @@ private:
     }
 
     void declareHostGlobals() {
+        for (const auto& [name, value] : builtins_.constants()) {
+            GlobalSym g;
+            g.module = -1;
+            g.isPublic = true;
+            g.isConst = true;
+            g.type = TypeDesc{};
+            g.constValue = value;
+            globals_[name].push_back(g);
+        }
         for (const HostGlobal& h : hostGlobals_) {
             std::string lower;
             for (char c : h.name)

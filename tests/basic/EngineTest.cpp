@@ -162,6 +162,22 @@ TEST(Engine, HostBuiltinsAndFunctionResults) {
     EXPECT_EQ(result.i, 41);
 }
 
+TEST(Engine, LibraryConstantsReadLikeConstsAndAScriptsOwnHidesThem) {
+    for (auto [source, expected] : {
+             std::pair{"Sub Main()\n  Print vbGreeting; Len(VBGREETING)\nEnd Sub\n", "hi 2 \n"},
+             std::pair{"Const vbGreeting = \"own\"\nSub Main()\n  Print vbGreeting\nEnd Sub\n",
+                       "own\n"},
+         }) {
+        Engine engine;
+        engine.builtins().addConstant("vbGreeting", Value::str("hi"));
+        std::string out;
+        ASSERT_TRUE(engine.addModule("t.bas", source) && engine.compile()) << source;
+        engine.vm()->setOutput([&](std::string_view s) { out += s; });
+        ASSERT_TRUE(engine.run("Main"));
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(Engine, ModulesSharePublicNamesOnly) {
     Engine engine;
     std::string out;
