@@ -1423,8 +1423,10 @@ private:
 
     TypeDesc compileUnary(Expr& e) {
         TypeDesc t = compileExpr(*e.base);
-        if (t.isArray || t.base == VType::Record || t.base == VType::Object)
+        if (t.isArray || t.base == VType::Record)
             fail(e.pos, "Type mismatch");
+        if (t.base == VType::Object)
+            t = TypeDesc{}; // the default member's value, known only at run time
         if (e.isNot) {
             emit(Op::NOT);
             if (t.base == VType::Boolean || t.isLongLike())
@@ -1509,9 +1511,15 @@ private:
         TypeDesc b = compileExpr(*e.rhs);
         pos_ = e.pos;
         auto bad = [](const TypeDesc& t) { return t.isArray || t.base == VType::Record; };
-        if (e.op != BinOp::Is &&
-            (bad(a) || bad(b) || a.base == VType::Object || b.base == VType::Object))
+        if (e.op != BinOp::Is && (bad(a) || bad(b)))
             fail(e.pos, "Type mismatch");
+        // An object operand stands for its default member's value, known only at run time.
+        if (e.op != BinOp::Is) {
+            if (a.base == VType::Object)
+                a = TypeDesc{};
+            if (b.base == VType::Object)
+                b = TypeDesc{};
+        }
         bool text = mod().compareText;
         switch (e.op) {
         case BinOp::Concat:
@@ -1754,13 +1762,7 @@ private:
 
     // Indexing an array value already on the stack.
     TypeDesc compileIndexArgs(std::vector<Arg>& args, const TypeDesc& arrayType, SourcePos pos) {
-        for (Arg& a : args) {
-            if (!a.name.empty() || a.expr->kind == ExprKind::MissingArg)
-                fail(pos, "Syntax error");
-            TypeDesc t = compileExpr(*a.expr);
-            if (!t.isLongLike())
-                convertTo(t, scalar(VType::Long));
-        }
+        compileIndexes(args, pos, arrayType.isArray);
         pos_ = pos;
         emit(Op::INDEX_GET, int32_t(args.size()));
         adjust(-int(args.size()));
@@ -2066,6 +2068,32 @@ private:
 
     // ---- assignment ----
 
+    // Let (no Set) of an object into a Variant stores the object's default value, as it
+    // does into a typed variable; only expressions that may yield an object are checked.
+    void letValue(const Expr& value, const TypeDesc& valueType, const TypeDesc& target,
+                  bool isSet) {
+        if (isSet || !target.isVariant())
+            return;
+        if (value.kind == ExprKind::Literal || value.kind == ExprKind::Unary ||
+            (value.kind == ExprKind::Binary && value.op != BinOp::Is))
+            return;
+        if (valueType.isVariant() || (valueType.base == VType::Object && !valueType.isArray))
+            emit(Op::LET_VALUE);
+    }
+
+    // obj(args) = value on an object variable: the default member's property put.
+    void compileDefaultMemberSet(const VarRef& v, Expr& target, Expr& value, bool isSet) {
+        loadVar(v);
+        int argc = compileValueArgs(target.args);
+        TypeDesc t = compileExpr(value);
+        if (isSet)
+            emit(Op::CHECK_OBJECT);
+        letValue(value, t, TypeDesc{}, isSet);
+        pos_ = target.pos;
+        emit(Op::MEMBER_SET, constant(Value::str("")), argc);
+        adjust(-2 - argc);
+    }
+
     void compileAssign(Expr& target, Expr& value, bool isSet) {
         switch (target.kind) {
         case ExprKind::Name: {
@@ -2080,8 +2108,11 @@ private:
                                      "Variant or Object");
                 fail(target.pos, "Variable not defined");
             }
-            if (!isSet && v.type.base == VType::Object && !v.type.isArray)
-                fail(target.pos, "Invalid use of object: use Set");
+            if (!isSet && v.type.base == VType::Object && !v.type.isArray) {
+                // obj = x without Set assigns the object's default member.
+                compileDefaultMemberSet(v, target, value, isSet);
+                return;
+            }
             // s = s & x appends in place.
             if (!isSet && value.kind == ExprKind::Binary && value.op == BinOp::Concat &&
                 value.base->kind == ExprKind::Name && value.base->name == target.name &&
@@ -2100,6 +2131,7 @@ private:
             pos_ = target.pos;
             if (isSet)
                 emit(Op::CHECK_OBJECT);
+            letValue(value, t, v.type, isSet);
             convertTo(t, v.type);
             storeVar(v);
             return;
@@ -2113,6 +2145,10 @@ private:
                                          ? "Function call on left-hand side of assignment must "
                                            "return Variant or Object"
                                          : "Variable not defined");
+                if (v.type.base == VType::Object && !v.type.isArray) {
+                    compileDefaultMemberSet(v, target, value, isSet);
+                    return;
+                }
                 if (!v.type.isArray && !v.type.isVariant())
                     fail(target.pos, "Expected: array");
                 TypeDesc et =
@@ -2126,16 +2162,18 @@ private:
                     TypeDesc t = compileExpr(value);
                     if (isSet)
                         emit(Op::CHECK_OBJECT);
+                    letValue(value, t, et, isSet);
                     convertTo(t, et);
                     pos_ = target.pos;
                     emit(Op::ARR_SET_L, v.slot);
                     return;
                 }
                 loadVar(v);
-                compileIndexes(target.args, target.pos);
+                compileIndexes(target.args, target.pos, v.type.isArray);
                 TypeDesc t = compileExpr(value);
                 if (isSet)
                     emit(Op::CHECK_OBJECT);
+                letValue(value, t, et, isSet);
                 convertTo(t, et);
                 pos_ = target.pos;
                 emit(Op::INDEX_SET, int32_t(target.args.size()));
@@ -2154,7 +2192,9 @@ private:
                         fail(target.pos, "Expected: array");
                     compileIndexes(target.args, target.pos);
                     TypeDesc t = compileExpr(value);
-                    convertTo(t, ft.isArray ? TypeDesc{ft.base, ft.record, false} : TypeDesc{});
+                    TypeDesc et = ft.isArray ? TypeDesc{ft.base, ft.record, false} : TypeDesc{};
+                    letValue(value, t, et, isSet);
+                    convertTo(t, et);
                     pos_ = target.pos;
                     emit(Op::INDEX_SET, int32_t(target.args.size()));
                     adjust(-2 - int(target.args.size()));
@@ -2164,6 +2204,7 @@ private:
                 TypeDesc t = compileExpr(value);
                 if (isSet)
                     emit(Op::CHECK_OBJECT);
+                letValue(value, t, TypeDesc{}, isSet);
                 convertTo(t, TypeDesc{});
                 pos_ = callee.pos;
                 emit(Op::MEMBER_SET, constant(Value::str(callee.text)), argc);
@@ -2184,6 +2225,7 @@ private:
                 TypeDesc t = compileExpr(value);
                 if (isSet)
                     emit(Op::CHECK_OBJECT);
+                letValue(value, t, ft, isSet);
                 convertTo(t, ft);
                 pos_ = target.pos;
                 emit(Op::FIELD_SET, f);
@@ -2194,6 +2236,7 @@ private:
             TypeDesc t = compileExpr(value);
             if (isSet)
                 emit(Op::CHECK_OBJECT);
+            letValue(value, t, TypeDesc{}, isSet);
             convertTo(t, TypeDesc{});
             pos_ = target.pos;
             emit(Op::MEMBER_SET, constant(Value::str(target.text)), 0);
@@ -2205,12 +2248,14 @@ private:
         }
     }
 
-    void compileIndexes(std::vector<Arg>& args, SourcePos pos) {
+    // Array indexes become Long; a Variant's indexes stay as they are, since the Variant may
+    // hold an object whose default member takes keys (the VM converts them for arrays).
+    void compileIndexes(std::vector<Arg>& args, SourcePos pos, bool toLong = true) {
         for (Arg& a : args) {
             if (!a.name.empty() || a.expr->kind == ExprKind::MissingArg)
                 fail(pos, "Syntax error");
             TypeDesc t = compileExpr(*a.expr);
-            if (!t.isLongLike())
+            if (toLong && !t.isLongLike())
                 convertTo(t, scalar(VType::Long));
         }
     }

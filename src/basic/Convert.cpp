@@ -1,6 +1,7 @@
 #include "basic/Convert.h"
 
 #include "basic/Errors.h"
+#include "basic/ObjectValue.h"
 
 #include <cctype>
 #include <cmath>
@@ -126,6 +127,8 @@ double toDouble(const Value& v) {
         return stringToDouble(v.strView());
     case VType::Null:
         raise(err::InvalidUseOfNull);
+    case VType::Object:
+        return toDouble(plainValue(v));
     default:
         raise(err::TypeMismatch);
     }
@@ -195,6 +198,8 @@ int64_t toCurrency(const Value& v) {
 }
 
 double toDate(const Value& v) {
+    if (v.t == VType::Object)
+        return toDate(plainValue(v));
     if (v.t == VType::String) {
         if (auto d = parseDate(v.strView()))
             return *d;
@@ -218,6 +223,8 @@ bool toBool(const Value& v) {
         return v.c != 0;
     case VType::String:
         return stringToDouble(v.strView()) != 0;
+    case VType::Object:
+        return toBool(plainValue(v));
     default:
         return toDouble(v) != 0;
     }
@@ -415,6 +422,8 @@ std::string toStr(const Value& v) {
         return formatDate(v.d);
     case VType::Null:
         raise(err::InvalidUseOfNull);
+    case VType::Object:
+        return toStr(plainValue(v));
     default:
         raise(err::TypeMismatch);
     }

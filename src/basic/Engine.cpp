@@ -2,11 +2,13 @@
 
 #include "basic/Ast.h"
 #include "basic/Parser.h"
+#include "basic/library/RuntimeLibrary.h"
 
 namespace basic {
 
 Engine::Engine() {
     registerCoreBuiltins(builtins_);
+    registerObjectFunctions(builtins_);
 }
 
 Engine::~Engine() {

@@ -36,6 +36,10 @@ std::string errorText(int number) {
         return "Invalid use of Null";
     case 424:
         return "Object required";
+    case 429:
+        return "ActiveX component can't create object";
+    case 432:
+        return "File name or class name not found during Automation operation";
     case 438:
         return "Object doesn't support this property or method";
     case 449:

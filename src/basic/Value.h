@@ -234,6 +234,9 @@ public:
                         const Value& value) = 0;
     // The elements that For Each visits; objects that cannot be enumerated raise 438.
     virtual std::vector<Value> enumerate(BasicVm& vm);
+    // What Is compares: two script values for one object (wrappers of the same outside
+    // object) are the same object.
+    virtual const void* identity() const { return this; }
 };
 
 } // namespace basic

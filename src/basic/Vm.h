@@ -121,7 +121,10 @@ private:
     bool handleError(int number, const std::string& description, const std::string& source,
                      ErrorReport& report);
     void unwindAll();
-    void clearRange(Value* from, Value* to);
+    // v(args) and v(args) = x where v holds an object; `args` follow the object on the stack.
+    // Returns the new stack top.
+    Value* callDefaultMember(Value* args, int argc, bool isSet);
+        void clearRange(Value* from, Value* to);
     void printValue(const Value& v);
     void printNewline();
     void flushOutput();
