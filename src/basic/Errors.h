@@ -27,6 +27,7 @@ constexpr int InvalidUseOfNull = 94;
 constexpr int ObjectRequired = 424;
 constexpr int CantCreateObject = 429;
 constexpr int FileOrClassNotFound = 432;
+constexpr int RemoteServerUnavailable = 462;
 constexpr int NoSuchMember = 438;
 constexpr int ArgumentNotOptional = 449;
 constexpr int WrongArgumentCount = 450;

@@ -107,11 +107,19 @@ const Case cases[] = {
      "w.Name = w\nPrint w.Name",
      "1234|custom failure|Widget\n-2147220991|The widget broke|Widget\n9|No item 9\n 438 \n"
      " 450 \n 449 \n 438 \n 438 \n 13 \n42\n"},
+    {"ObjectsInArraysProceduresAndFunctions",
+     "Dim parts(1) As Object, v(2), w As Object\nSet parts(0) = Make(\"a\")\n"
+     "Set parts(1) = parts(0).Child\nRename parts(1), \"b\"\nSet v(2) = parts(1)\n"
+     "Print parts(0).Name; parts(1).Name; v(2).Name; TypeName(v(2))\nSet w = Make(\"c\")\n"
+     "Set w = w.Child\nPrint w.Name; parts(1) Is v(2)",
+     "abbWidget\nwidgetTrue\n"},
     {"ErrorsOfMissingObjects",
      "Dim o As Object, n, v\nOn Error Resume Next\nPrint o.Name\nPrint Err.Number\nErr.Clear\n"
      "v = o\nPrint Err.Number\nErr.Clear\nn.Foo\nPrint Err.Number\nErr.Clear\n"
-     "Set o = CreateObject(\"Test.Items\")\nv = o\nPrint Err.Number",
-     " 91 \n 91 \n 424 \n 450 \n"},
+     "Set o = CreateObject(\"Test.Items\")\nv = o\nPrint Err.Number\nErr.Clear\n"
+     "For Each v In CurrentTask\nNext\nPrint Err.Number\nErr.Clear\nSet o = Nothing\n"
+     "With o\n  .Name = \"x\"\n  Print Err.Number\nEnd With",
+     " 91 \n 91 \n 424 \n 450 \n 438 \n 91 \n"},
     {"ObjectsAreReleased",
      "Dim a As Object, b As Object, base As Long\nbase = LiveObjects()\n"
      "Set a = CreateObject(\"Test.Widget\")\nSet b = a\nPrint LiveObjects() - base\n"
@@ -124,9 +132,11 @@ const Case cases[] = {
      "Print TypeName(o)\nSet o = GetObject(\"\", \"Test.Items\")\nPrint TypeName(o)\n"
      "Set o = CreateObject(\"Nope.Class\")\nPrint Err.Number & \"|\" & Err.Description\n"
      "Err.Clear\nSet o = GetObject(\"/tmp/report.txt\")\nPrint Err.Number\nErr.Clear\n"
-     "Set o = GetObject()\nPrint Err.Number\nPrint TypeName(o)",
+     "Set o = GetObject()\nPrint Err.Number\nPrint TypeName(o)\nErr.Clear\n"
+     "Set o = CreateObject(\"Test.Widget\", \"farhost\")\nPrint Err.Number; TypeName(o)\n"
+     "Set o = CreateObject(\"Test.Widget\", \"localhost\")\nPrint TypeName(o)",
      "Widget\nItems\n429|ActiveX component can't create object: no class Nope.Class\n 432 \n 5 \n"
-     "Items\n"},
+     "Items\n 462 Items\nWidget\n"},
     {"HostObjectCurrentTask",
      "Print CurrentTask.Name; \" \"; CurrentTask.Steps(2)\nCurrentTask.Steps(2) = \"copy\"\n"
      "CurrentTask.Steps(3) = CurrentTask.Steps(2) & \" again\"\n"
@@ -139,9 +149,14 @@ const Case cases[] = {
 
 class ObjectCases : public Objects, public ::testing::WithParamInterface<Case> {};
 
+// Procedures that the cases may call.
+const char* helpers = "Function Make(name)\n  Set Make = CreateObject(\"Test.Widget\")\n"
+                      "  Make.Name = name\nEnd Function\n"
+                      "Sub Rename(o As Object, name As String)\n  o.Name = name\nEnd Sub\n";
+
 TEST_P(ObjectCases, Output) {
     const Case& c = GetParam();
-    Outcome out = runScript(std::string("Sub Main()\n") + c.body + "\nEnd Sub\n");
+    Outcome out = runScript(std::string(helpers) + "Sub Main()\n" + c.body + "\nEnd Sub\n");
     for (const ErrorReport& e : out.errors)
         ADD_FAILURE() << e.format();
     EXPECT_EQ(out.output, c.output);

@@ -39,11 +39,17 @@ bool given(const Value& v) {
 } // namespace
 
 void registerObjectFunctions(BuiltinRegistry& r) {
-    r.add("CreateObject", 1, 2, VType::Object, [](BasicVm& vm, Value* a, int) {
-        // The second argument (a server name) only names this machine here.
+    r.add("CreateObject", 1, 2, VType::Object, [](BasicVm& vm, Value* a, int argc) {
         std::string classId = toStr(a[0]);
         if (classId.empty())
             raise(err::InvalidCall);
+        // Objects are made on this machine only; another machine's name is not quietly
+        // answered with a local object.
+        if (argc > 1 && given(a[1])) {
+            std::string server = toStr(a[1]);
+            if (!server.empty() && server != "." && server != "localhost")
+                throw RuntimeError(err::RemoteServerUnavailable);
+        }
         return createObject(vm, classId);
     });
     r.add("GetObject", 0, 2, VType::Object, [](BasicVm& vm, Value* a, int argc) {
