@@ -77,9 +77,10 @@ public:
         }
     }
 
-    void start() {
-        thread_ = std::thread([this] {
-            bool ok = engine.run("Main");
+    void start(std::string procedure = "Main") {
+        finished_ = false;
+        thread_ = std::thread([this, procedure] {
+            bool ok = engine.run(procedure);
             std::lock_guard lock(mutex_);
             ok_ = ok;
             finished_ = true;
@@ -296,6 +297,40 @@ TEST(Debugger, ImmediateWindowEvaluatesAndAssignsInAnyFrame) {
     d.resume();
     EXPECT_TRUE(s.finish());
     EXPECT_EQ(s.output, " 6 start!\n");
+}
+
+TEST(Debugger, ByRefParametersShowAndChangeTheCallersVariable) {
+    Session s("step.bas", std::string(stepSource) + R"(
+Sub Other()
+    Dim v, w As Variant
+    v = "text"
+    w = Array(1, 2)
+    Print w(1)
+End Sub
+)");
+    s.debugger->setBreakpoint("step.bas", 11, true);
+    s.start();
+    ASSERT_TRUE(s.nextStop());
+    auto stack = s.debugger->callStack();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(localsText(stack[0]), "x:Long=1 Twice:Long=0 y:Long=0 ");
+    EXPECT_TRUE(s.debugger->evaluate("x = 5").ok);
+    EXPECT_EQ(localsText(s.debugger->callStack()[1]), "a:Long=5 ");
+    EvalResult mismatch = s.debugger->evaluate("x = \"five\"");
+    EXPECT_EQ(mismatch.error, "Run-time error '13': Type mismatch");
+    s.debugger->clearBreakpoints();
+    s.debugger->resume();
+    EXPECT_TRUE(s.finish());
+    EXPECT_EQ(s.output, " 11 \n"); // Twice(5) + 1
+
+    // Variants show the type of their value.
+    s.debugger->setBreakpoint("step.bas", 19, true);
+    s.start("Other");
+    ASSERT_TRUE(s.nextStop());
+    EXPECT_EQ(localsText(s.debugger->callStack()[0]),
+              "v:Variant/String=\"text\" w:Variant()=(0 To 1) ");
+    s.debugger->resume();
+    EXPECT_TRUE(s.finish());
 }
 
 TEST(Debugger, WatchesAreEvaluatedInTheChosenFrame) {
