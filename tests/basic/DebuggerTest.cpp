@@ -326,7 +326,9 @@ End Sub
     // Variants show the type of their value.
     s.debugger->setBreakpoint("step.bas", 19, true);
     s.start("Other");
-    ASSERT_TRUE(s.nextStop());
+    auto dbgStop = s.nextStop();
+    ASSERT_TRUE(dbgStop);
+    EXPECT_EQ(dbgStop->line, 19);
     EXPECT_EQ(localsText(s.debugger->callStack()[0]),
               "v:Variant/String=\"text\" w:Variant()=(0 To 1) ");
     s.debugger->resume();
@@ -373,12 +375,15 @@ TEST(Debugger, PauseStopsAnEndlessLoopAndAStopWhilePausedEndsTheRun) {
     auto stop = s.nextStop();
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->reason, StopInfo::Reason::Pause);
-    EXPECT_EQ(s.debugger->evaluate("k > 0").value, "True");
+    EvalResult before = s.debugger->evaluate("k");
+    ASSERT_TRUE(before.ok);
 
-    // Resumed and paused again, it is still counting.
+    // Resumed and paused again, it has gone on counting.
     s.debugger->resume();
+    std::this_thread::sleep_for(20ms);
     s.debugger->pause();
     ASSERT_TRUE(s.nextStop());
+    EXPECT_EQ(s.debugger->evaluate("k > " + before.value).value, "True");
 
     s.engine.vm()->requestStop();
     EXPECT_FALSE(s.finish());
