@@ -782,8 +782,9 @@ private:
     }
 
     void compileSnippet(ProcDecl& p) {
-        const Function* scope =
-            scope_ >= 0 && scope_ < int(prog_.functions.size()) ? &prog_.functions[scope_] : nullptr;
+        const Function* scope = scope_ >= 0 && scope_ < int(prog_.functions.size())
+                                    ? &prog_.functions[scope_]
+                                    : nullptr;
         std::vector<ParamInfo> params;
         std::vector<std::string> names;
         if (scope) {

@@ -32,14 +32,12 @@ struct Debugger::Snippet {
 };
 
 Debugger::Debugger(Engine& engine)
-    : engine_(engine), vm_(engine.vm() ? *engine.vm()
-                                       : throw std::logic_error("Debugger needs a compiled engine")) {
+    : engine_(engine),
+      vm_(engine.vm() ? *engine.vm() : throw std::logic_error("Debugger needs a compiled engine")) {
     vm_.setStatementHook([this](BasicVm&, const StatementInfo& info) { onStatement(info); });
     vm_.setStopWaker([this] {
-        {
-            std::lock_guard lock(mutex_);
-            stopWoken_ = true;
-        }
+        // Taking the lock orders this after a waiter's look at stopRequested().
+        { std::lock_guard lock(mutex_); }
         wake_.notify_all();
     });
 }
@@ -199,7 +197,7 @@ void Debugger::onStatement(const StatementInfo& info) {
     {
         std::lock_guard lock(mutex_);
         scriptThread_ = std::this_thread::get_id();
-        if (stopWoken_ || !shouldStop(info, newLine, stop.reason))
+        if (vm_.stopRequested() || !shouldStop(info, newLine, stop.reason))
             return;
         stopped_ = true;
         stoppedDepth_ = info.callDepth;
@@ -220,7 +218,8 @@ void Debugger::onStatement(const StatementInfo& info) {
 void Debugger::waitWhileStopped() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return resumeRequested_ || stopWoken_ || !work_.empty(); });
+        wake_.wait(lock,
+                   [this] { return resumeRequested_ || vm_.stopRequested() || !work_.empty(); });
         while (!work_.empty()) {
             auto job = std::move(work_.front());
             work_.pop_front();
@@ -228,7 +227,7 @@ void Debugger::waitWhileStopped() {
             job();
             lock.lock();
         }
-        if (resumeRequested_ || stopWoken_)
+        if (resumeRequested_ || vm_.stopRequested())
             break;
     }
     stopped_ = false;
@@ -339,9 +338,9 @@ std::shared_ptr<Debugger::Snippet> Debugger::compileSnippet(const Function* scop
         body = "Print " + body.substr(1);
     const std::string name = snippetName;
     auto parse = [&](bool asExpression) {
-        std::string source = asExpression ? "Function " + name + "()\n" + name + " = " + body +
-                                                "\nEnd Function\n"
-                                          : "Sub " + name + "()\n" + body + "\nEnd Sub\n";
+        std::string source =
+            asExpression ? "Function " + name + "()\n" + name + " = " + body + "\nEnd Function\n"
+                         : "Sub " + name + "()\n" + body + "\nEnd Sub\n";
         return parseModule(source, scope->file);
     };
     auto build = [&](bool asExpression) {

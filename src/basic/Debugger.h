@@ -116,7 +116,6 @@ private:
     std::string targetFile_;
     int targetLine_ = 0;
     bool stopped_ = false;
-    bool stopWoken_ = false;
     bool resumeRequested_ = false;
     std::deque<std::function<void()>> work_;
     std::thread::id scriptThread_;
@@ -146,7 +145,6 @@ private:
 // How the locals and watch windows show values (also used for evaluate results).
 std::string describeValue(const Program& program, const Value& value);
 // A variable declared As Variant shows the type of its value after "Variant/".
-std::string describeType(const Program& program, const Value& value,
-                         bool declaredVariant = false);
+std::string describeType(const Program& program, const Value& value, bool declaredVariant = false);
 
 } // namespace basic

@@ -59,6 +59,7 @@ public:
     void requestStop();
     // Called by requestStop on the requesting thread; set to nullptr to remove.
     void setStopWaker(std::function<void()> waker);
+    bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.

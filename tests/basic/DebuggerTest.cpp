@@ -2,11 +2,10 @@
 
 #include "basic/Debugger.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -161,8 +160,8 @@ TEST(Debugger, BreakpointInRecursionShowsEveryFrameWithItsLocals) {
 
 TEST(Debugger, BreakpointsMoveToTheNextStatementLineOrAreRefused) {
     Session s("fact.bas", factSource);
-    EXPECT_TRUE(s.debugger->setBreakpoint("fact.bas", 5, true)); // Else
-    EXPECT_FALSE(s.debugger->setBreakpoint("fact.bas", 9, true)); // End Function
+    EXPECT_TRUE(s.debugger->setBreakpoint("fact.bas", 5, true));   // Else
+    EXPECT_FALSE(s.debugger->setBreakpoint("fact.bas", 9, true));  // End Function
     EXPECT_FALSE(s.debugger->setBreakpoint("fact.bas", 10, true)); // between procedures
     EXPECT_FALSE(s.debugger->setBreakpoint("other.bas", 4, true));
     EXPECT_TRUE(s.debugger->setBreakpoint("fact.bas", 14, false)); // kept, disabled
@@ -368,7 +367,8 @@ TEST(Debugger, WatchesAreEvaluatedInTheChosenFrame) {
 }
 
 TEST(Debugger, PauseStopsAnEndlessLoopAndAStopWhilePausedEndsTheRun) {
-    Session s("loop.bas", "Sub Main()\n    Dim k As Long\n    Do\n        k = k + 1\n    Loop\nEnd Sub\n");
+    Session s("loop.bas",
+              "Sub Main()\n    Dim k As Long\n    Do\n        k = k + 1\n    Loop\nEnd Sub\n");
     s.start();
     std::this_thread::sleep_for(20ms);
     s.debugger->pause();
