@@ -272,6 +272,8 @@ TEST(Debugger, ImmediateWindowEvaluatesAndAssignsInAnyFrame) {
         {"n +", 0, false, "Compile error: ", ""},
         {"Dim n", 0, false, "Compile error: Duplicate declaration in current scope", ""},
         {"NoSuchFunction(1)", 0, false, "Compile error: ", ""},
+        {"Static q", 0, false, "Compile error: Invalid in the immediate window", ""},
+        {"Err.Raise 5", 0, false, "Run-time error '5': ", ""},
         {"n", 4, false, "No such frame", ""},
     };
     for (const Case& c : cases) {
