@@ -42,6 +42,8 @@ bool BasicVm::runInFrame(const Function& snippet, const std::vector<Value>& cons
     std::string savedLine = std::move(line_);
     const size_t savedColumn = column_;
     const Value* savedConstants = constants_;
+    std::ostream* savedTrace = trace_; // its listings know only the program's constants
+    trace_ = nullptr;
     output_ = [&printed](std::string_view s) { printed += s; };
     line_.clear();
     column_ = 0;
@@ -117,6 +119,7 @@ bool BasicVm::runInFrame(const Function& snippet, const std::vector<Value>& cons
     line_ = std::move(savedLine);
     column_ = savedColumn;
     constants_ = savedConstants;
+    trace_ = savedTrace;
     return ok;
 }
 
