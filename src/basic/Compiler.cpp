@@ -88,6 +88,22 @@ public:
         : modules_(modules), builtins_(builtins), hostGlobals_(hostGlobals) {}
 
     Program run() {
+        compileAll();
+        return std::move(prog_);
+    }
+
+    // The program again, plus `snippet` compiled as the last function with the names of
+    // function `scope`: its locals become ByRef parameters in slot order, so the snippet
+    // reads and writes the variables of a running frame of that procedure.
+    Program runInScope(int scope, ProcDecl& snippet) {
+        scope_ = scope;
+        compileAll();
+        compileSnippet(snippet);
+        return std::move(prog_);
+    }
+
+private:
+    void compileAll() {
         declareTypes();
         declareHostGlobals();
         declareModuleVars();
@@ -98,10 +114,8 @@ public:
             for (ProcDecl& p : modules_[m].procs)
                 compileProc(p);
         }
-        return std::move(prog_);
     }
 
-private:
     std::vector<Module>& modules_;
     const BuiltinRegistry& builtins_;
     const std::vector<HostGlobal>& hostGlobals_;
@@ -128,6 +142,11 @@ private:
     std::vector<LabelRef> labelRefs_;
     std::vector<std::pair<int, TypeDesc>> withStack_;
     int forDepth_ = 0;
+
+    // Compiling in a procedure's scope (the debugger): the names seen there.
+    int scope_ = -1;
+    int scopeModule_ = 0;
+    std::unordered_map<std::string, LocalSym> scopeLocals_;
 
     const Module& mod() const { return modules_[module_]; }
     const std::string& file() const { return modules_[module_].file; }
@@ -745,6 +764,66 @@ private:
                 fail(p.returnType.pos, "Functions returning user-defined types are not supported");
         }
         declareLocals(p.body, p.allStatic);
+        compileBlock(p.body);
+        pos_ = p.endPos;
+        emit(Op::RET);
+        for (const LabelRef& r : labelRefs_) {
+            auto it = labels_.find(r.label);
+            if (it == labels_.end())
+                fail(r.pos, "Label not defined");
+            patch(r.at, it->second);
+        }
+        fn_->maxStack = fn_->numSlots() + maxDepth_ + 8;
+        if (sym->function == scope_) {
+            scopeLocals_ = locals_;
+            scopeModule_ = module_;
+        }
+        fn_ = nullptr;
+    }
+
+    void compileSnippet(ProcDecl& p) {
+        const Function* scope = scope_ >= 0 && scope_ < int(prog_.functions.size())
+                                    ? &prog_.functions[scope_]
+                                    : nullptr;
+        std::vector<ParamInfo> params;
+        std::vector<std::string> names;
+        if (scope) {
+            params.resize(size_t(scope->numSlots()));
+            names = scope->localNames;
+            for (auto& [name, l] : scopeLocals_) {
+                if (l.kind != LocalSym::Kind::Slot && l.kind != LocalSym::Kind::RefParam)
+                    continue;
+                ParamInfo& pi = params[size_t(l.slot)];
+                pi.name = names[size_t(l.slot)];
+                pi.type = l.type.base;
+                pi.isArray = l.type.isArray;
+                pi.record = l.type.record;
+                l.kind = LocalSym::Kind::RefParam;
+            }
+            module_ = scopeModule_;
+        } else {
+            scopeLocals_.clear();
+            module_ = 0;
+        }
+        prog_.functions.push_back(Function{});
+        fn_ = &prog_.functions.back();
+        fn_->name = p.text;
+        fn_->file = file();
+        fn_->isFunction = p.isFunction;
+        fn_->params = std::move(params);
+        fn_->localNames = std::move(names);
+        fn_->pos = p.pos;
+        proc_ = &p;
+        locals_ = std::move(scopeLocals_);
+        labels_.clear();
+        labelRefs_.clear();
+        loops_.clear();
+        withStack_.clear();
+        depth_ = maxDepth_ = 0;
+        pos_ = p.pos;
+        if (p.isFunction)
+            fn_->resultSlot = newSlot(p.text, Value());
+        declareLocals(p.body, false);
         compileBlock(p.body);
         pos_ = p.endPos;
         emit(Op::RET);
@@ -2266,6 +2345,12 @@ private:
 Program compileProgram(std::vector<Module>& modules, const BuiltinRegistry& builtins,
                        const std::vector<HostGlobal>& hostGlobals) {
     return Compiler(modules, builtins, hostGlobals).run();
+}
+
+Program compileInScope(std::vector<Module>& modules, const BuiltinRegistry& builtins,
+                       const std::vector<HostGlobal>& hostGlobals, int scopeFunction,
+                       ProcDecl& snippet) {
+    return Compiler(modules, builtins, hostGlobals).runInScope(scopeFunction, snippet);
 }
 
 } // namespace basic

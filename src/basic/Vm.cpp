@@ -273,7 +273,7 @@ void BasicVm::statementHook(const Function& fn, uint32_t pc) {
     if (!std::binary_search(fn.statements.begin(), fn.statements.end(), pc))
         return;
     StatementInfo info{&fn, pc < fn.positions.size() ? fn.positions[pc].line : 0,
-                       int(frames_.size() - stopDepth_)};
+                       int(frames_.size() - stopDepth_), pc};
     hook_(*this, info);
     if (stopRequested_.load(std::memory_order_relaxed))
         throw HostStop{errorText(err::Stopped)};
@@ -472,7 +472,7 @@ template <bool Hooked> void BasicVm::execute() {
     const int32_t* ip = fr->ip;
     Value* base = fr->base;
     Value* sp = sp_;
-    const Value* consts = program_.constants.data();
+    const Value* consts = constants_ ? constants_ : program_.constants.data();
     Value* globals = globals_.data();
     const int32_t* opStart = ip;
 
