@@ -2,11 +2,16 @@
 
 #include "basic/Ast.h"
 #include "basic/Parser.h"
+#include "basic/library/RuntimeLibrary.h"
 
 namespace basic {
 
 Engine::Engine() {
     registerCoreBuiltins(builtins_);
+    registerStringFunctions(builtins_);
+    registerMathFunctions(builtins_);
+    registerDateFunctions(builtins_);
+    registerTextConstants(builtins_);
 }
 
 Engine::~Engine() {
