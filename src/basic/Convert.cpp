@@ -40,14 +40,13 @@ double stringToDouble(std::string_view s) {
     raise(err::TypeMismatch);
 }
 
-
 // "March 5, 2024", "Fri, 5-Mar-2024 13:05", "Mar 2024": a date written with an English month
 // name (full or its first three letters, a weekday name in front allowed), rewritten as
 // "m/d/yyyy" followed by the time. Nothing when the text is not of that form.
 std::optional<std::string> numericDateText(std::string_view s) {
-    static const char* const months[] = {"january", "february", "march",     "april",
-                                         "may",     "june",     "july",      "august",
-                                         "september", "october", "november", "december"};
+    static const char* const months[] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
     static const char* const days[] = {"sunday",   "monday", "tuesday", "wednesday",
                                        "thursday", "friday", "saturday"};
     auto matches = [](const std::string& word, const char* name) {
@@ -113,7 +112,8 @@ std::optional<std::string> numericDateText(std::string_view s) {
         year = numbers[0];
     else
         return std::nullopt;
-    std::string out = std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+    std::string out =
+        std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
     if (timeAt < s.size())
         out += " " + std::string(s.substr(timeAt));
     return out;

@@ -171,7 +171,8 @@ int64_t wholeArg(const Value& v) {
 } // namespace
 
 void registerDateFunctions(BuiltinRegistry& r) {
-    r.add("Now", 0, 0, VType::Date, [](BasicVm&, Value*, int) { return Value::date(lib::nowSerial()); });
+    r.add("Now", 0, 0, VType::Date,
+          [](BasicVm&, Value*, int) { return Value::date(lib::nowSerial()); });
     r.add("Date", 0, 0, VType::Date, [](BasicVm&, Value*, int) {
         return Value::date(double(lib::dayNumber(lib::nowSerial())));
     });

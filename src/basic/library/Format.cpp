@@ -174,8 +174,8 @@ NumberPattern parseNumberPattern(std::string_view s) {
             np.tokens.push_back({Token::Point, "."});
         } else if (c == ',' && !afterPoint && !inExp) {
             commas.push_back(np.tokens.size());
-        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-') &&
-                   !inExp) {
+        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() &&
+                   (s[i + 1] == '+' || s[i + 1] == '-') && !inExp) {
             inExp = true;
             np.scientific = true;
             np.tokens.push_back({Token::Exponent, std::string(s.substr(i, 2))});
@@ -576,8 +576,8 @@ std::optional<std::string_view> namedNumber(std::string_view name) {
 
 std::optional<std::string_view> namedDate(std::string_view name) {
     static const std::pair<std::string_view, std::string_view> table[] = {
-        {"Long Date", longDate},     {"Medium Date", "dd-mmm-yy"}, {"Short Date", shortDate},
-        {"Long Time", longTime},     {"Medium Time", "hh:nn AM/PM"}, {"Short Time", "hh:nn"},
+        {"Long Date", longDate}, {"Medium Date", "dd-mmm-yy"},   {"Short Date", shortDate},
+        {"Long Time", longTime}, {"Medium Time", "hh:nn AM/PM"}, {"Short Time", "hh:nn"},
     };
     for (auto& [n, p] : table)
         if (iequals(n, name))
@@ -674,7 +674,8 @@ Value formatValue(const Value& v, std::string_view pattern, int firstDay, int fi
         return Value::str(toStr(v));
     case PatternKind::Date:
         if (auto d = dateOf(v))
-            return Value::str(formatDateSection(*d, splitSections(pattern)[0], firstDay, firstWeek));
+            return Value::str(
+                formatDateSection(*d, splitSections(pattern)[0], firstDay, firstWeek));
         return Value::str(toStr(v));
     case PatternKind::Literal:
         if (v.t != VType::String)

@@ -44,8 +44,7 @@ size_t findLast(std::string_view hay, std::string_view needle, size_t end, bool 
 }
 
 Value stringArray(const std::vector<std::string>& items, const Program& program) {
-    Value arr =
-        newArray({Bound{0, int32_t(items.size()) - 1}}, VType::String, -1, false, program);
+    Value arr = newArray({Bound{0, int32_t(items.size()) - 1}}, VType::String, -1, false, program);
     auto& data = static_cast<ArrayObj*>(arr.h)->data;
     for (size_t i = 0; i < items.size(); ++i)
         data[i] = Value::str(items[i]);
@@ -103,7 +102,7 @@ size_t sequenceLength(std::string_view s, size_t i, uint32_t* cp = nullptr) {
 std::string toBase(const Value& v, int bitsPerDigit) {
     // A negative Integer shows its 16 bits, any other number its 32 bits as a Long.
     uint32_t n = v.t == VType::Integer || v.t == VType::Boolean ? uint16_t(int16_t(v.i))
-                                                                 : uint32_t(toLong(v));
+                                                                : uint32_t(toLong(v));
     const char* digits = "0123456789ABCDEF";
     std::string out;
     uint32_t mask = (1u << bitsPerDigit) - 1;

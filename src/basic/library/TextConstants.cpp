@@ -10,7 +10,7 @@ void registerTextConstants(BuiltinRegistry& r) {
     };
     auto number = [&r](const char* name, int32_t value) {
         r.addConstant(name, value >= -32768 && value <= 32767 ? Value::integer(value)
-                                                               : Value::lng(value));
+                                                              : Value::lng(value));
     };
     text("vbCrLf", "\r\n");
     text("vbNewLine", "\n"); // the line end of this system
@@ -46,11 +46,24 @@ void registerTextConstants(BuiltinRegistry& r) {
     number("vbObjectError", -2147221504);
 
     const std::pair<const char*, int> types[] = {
-        {"vbEmpty", 0},    {"vbNull", 1},      {"vbInteger", 2},  {"vbLong", 3},
-        {"vbSingle", 4},   {"vbDouble", 5},    {"vbCurrency", 6}, {"vbDate", 7},
-        {"vbString", 8},   {"vbObject", 9},    {"vbError", 10},   {"vbBoolean", 11},
-        {"vbVariant", 12}, {"vbDataObject", 13}, {"vbDecimal", 14}, {"vbByte", 17},
-        {"vbUserDefinedType", 36}, {"vbArray", 8192},
+        {"vbEmpty", 0},
+        {"vbNull", 1},
+        {"vbInteger", 2},
+        {"vbLong", 3},
+        {"vbSingle", 4},
+        {"vbDouble", 5},
+        {"vbCurrency", 6},
+        {"vbDate", 7},
+        {"vbString", 8},
+        {"vbObject", 9},
+        {"vbError", 10},
+        {"vbBoolean", 11},
+        {"vbVariant", 12},
+        {"vbDataObject", 13},
+        {"vbDecimal", 14},
+        {"vbByte", 17},
+        {"vbUserDefinedType", 36},
+        {"vbArray", 8192},
     };
     for (auto& [name, value] : types)
         number(name, value);
