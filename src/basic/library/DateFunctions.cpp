@@ -10,6 +10,7 @@
 #include "basic/library/RuntimeLibrary.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <ctime>
 
@@ -65,6 +66,9 @@ double addMonths(double serial, int64_t months) {
 }
 
 double dateAdd(const std::string& interval, double n, double serial) {
+    // More intervals than seconds between the first and the last date leave the range anyway.
+    if (!(std::fabs(n) < 1e12))
+        raise(err::InvalidCall);
     int64_t k = int64_t(std::trunc(n));
     int64_t day = lib::dayNumber(serial);
     int64_t secs = lib::secondsOfDay(serial);
@@ -209,6 +213,8 @@ void registerDateFunctions(BuiltinRegistry& r) {
         if (a[1].t == VType::Null || a[2].t == VType::Null)
             return Value::null();
         int64_t n = dateDiff(interval, dateArg(a[1]), dateArg(a[2]), firstDay);
+        if (n < INT32_MIN || n > INT32_MAX)
+            raise(err::Overflow);
         return Value::lng(int32_t(n));
     });
     r.add("DatePart", 2, 4, VType::Empty, [](BasicVm&, Value* a, int argc) {

@@ -301,6 +301,8 @@ std::string formatNumberSection(double v, std::string_view section, bool* isZero
 }
 
 std::string formatNumber(double x, std::string_view pattern) {
+    if (!std::isfinite(x))
+        return formatDouble(x);
     std::vector<std::string_view> sections = splitSections(pattern);
     if (x < 0 && sections.size() >= 2 && !sections[1].empty())
         return formatNumberSection(-x, sections[1]);

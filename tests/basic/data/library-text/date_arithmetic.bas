@@ -7,12 +7,14 @@ Sub Main()
     Debug.Print DateDiff("ww", #1/6/2024#, #1/7/2024#) & "|" & DateDiff("ww", #1/6/2024#, #1/7/2024#, vbMonday) & "|" & DateDiff("w", #1/1/2024#, #1/14/2024#) & "|" & DateDiff("w", #1/1/2024#, #1/15/2024#) & "|" & IsNull(DateDiff("d", Null, #1/1/2024#)) ' expect: 1|0|1|2|True
     Debug.Print DatePart("yyyy", #5/5/2024#) & "|" & DatePart("q", #5/5/2024#) & "|" & DatePart("m", #5/5/2024#) & "|" & DatePart("y", #2/1/2024#) & "|" & DatePart("d", #5/5/2024#) & "|" & DatePart("h", #5/5/2024 7:08:09 PM#) & "|" & DatePart("n", #5/5/2024 7:08:09 PM#) & "|" & DatePart("s", #5/5/2024 7:08:09 PM#) ' expect: 2024|2|5|32|5|19|8|9
     Debug.Print DatePart("w", #1/7/2024#) & "|" & DatePart("w", #1/7/2024#, vbMonday) & "|" & DatePart("ww", #1/7/2024#) & "|" & DatePart("ww", #1/7/2024#, vbMonday, vbFirstFourDays) & "|" & DatePart("ww", #1/1/2021#, vbMonday, vbFirstFourDays) & "|" & DatePart("ww", #1/1/2022#, vbSunday, vbFirstFullWeek) & "|" & DatePart("ww", #12/31/2024#) ' expect: 1|7|2|1|53|52|53
-    Dim errs(3) As String
+    Dim errs(5) As String
     On Error Resume Next
     errs(0) = DateAdd("x", 1, #1/1/2024#): errs(0) = Err.Number: Err.Clear
     errs(1) = DateAdd("yyyy", 8000, #1/1/2024#): errs(1) = Err.Number: Err.Clear
     errs(2) = DateDiff("d", "soon", #1/1/2024#): errs(2) = Err.Number: Err.Clear
     errs(3) = DatePart("d", #1/1/2024#, 8): errs(3) = Err.Number: Err.Clear
+    errs(4) = DateDiff("s", #1/1/100#, #12/31/9999#): errs(4) = Err.Number: Err.Clear
+    errs(5) = DateAdd("s", 1E+300, #1/1/2024#): errs(5) = Err.Number: Err.Clear
     On Error GoTo 0
-    Debug.Print Join(errs, ",") ' expect: 5,5,13,5
+    Debug.Print Join(errs, ",") ' expect: 5,5,13,5,6,5
 End Sub
