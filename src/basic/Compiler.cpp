@@ -549,6 +549,7 @@ private:
                 f.file = modules_[m].file;
                 f.isFunction = p.isFunction;
                 f.isPublic = p.isPublic;
+                f.compareText = modules_[m].compareText;
                 f.pos = p.pos;
                 TypeDesc rt = typeFromRef(p.returnType, p.suffix, false);
                 f.returnType = rt.base;

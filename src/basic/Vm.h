@@ -65,6 +65,8 @@ public:
     const Program& program() const { return program_; }
     const RuntimeServices& services() const { return *services_; }
     uint64_t stepsExecuted() const { return executed_; }
+    // Whether the running procedure's module has Option Compare Text.
+    bool compareText() const { return !frames_.empty() && frames_.back().fn->compareText; }
 
     struct ErrState {
         int number = 0;

@@ -4,6 +4,7 @@
 #include "basic/Convert.h"
 #include "basic/Errors.h"
 #include "basic/Value.h"
+#include "basic/Vm.h"
 
 #include <string>
 
@@ -24,18 +25,19 @@ inline std::string textArg(const Value& v) {
     return toStr(v);
 }
 
-// The compare argument: false binary (vbBinaryCompare, 0, or vbUseCompareOption, -1),
-// true text (vbTextCompare, 1); anything else is an invalid call.
-inline bool textCompareArg(const Value* args, int argc, int i) {
+// The compare argument: true to ignore case (vbTextCompare, 1), false for character codes
+// (vbBinaryCompare, 0); left out or vbUseCompareOption (-1), the module's Option Compare
+// decides. Anything else is an invalid call.
+inline bool textCompareArg(const BasicVm& vm, const Value* args, int argc, int i) {
     if (!given(args, argc, i))
-        return false;
+        return vm.compareText();
     if (args[i].t == VType::Null)
         raise(err::InvalidUseOfNull);
     int32_t c = toLong(args[i]);
-    if (c == -1 || c == 0)
-        return false;
-    if (c == 1)
-        return true;
+    if (c == -1)
+        return vm.compareText();
+    if (c == 0 || c == 1)
+        return c == 1;
     raise(err::InvalidCall);
 }
 

@@ -117,7 +117,7 @@ std::string toBase(const Value& v, int bitsPerDigit) {
 } // namespace
 
 void registerStringFunctions(BuiltinRegistry& r) {
-    r.add("InStr", 2, 4, VType::Empty, [](BasicVm&, Value* a, int argc) {
+    r.add("InStr", 2, 4, VType::Empty, [](BasicVm& vm, Value* a, int argc) {
         int64_t start = 1;
         int first = 0;
         if (argc >= 3) {
@@ -128,7 +128,7 @@ void registerStringFunctions(BuiltinRegistry& r) {
                 raise(err::InvalidCall);
             first = 1;
         }
-        bool text = lib::textCompareArg(a, argc, 3);
+        bool text = lib::textCompareArg(vm, a, argc, 3);
         const Value& hay = a[first];
         const Value& needle = a[first + 1];
         if (hay.t == VType::Null || needle.t == VType::Null)
@@ -141,11 +141,11 @@ void registerStringFunctions(BuiltinRegistry& r) {
         size_t pos = findFrom(h, n, size_t(start - 1), text);
         return Value::lng(pos == std::string::npos ? 0 : int32_t(pos + 1));
     });
-    r.add("InStrRev", 2, 4, VType::Empty, [](BasicVm&, Value* a, int argc) {
+    r.add("InStrRev", 2, 4, VType::Empty, [](BasicVm& vm, Value* a, int argc) {
         int32_t start = lib::longArg(a, argc, 2, -1);
         if (start == 0 || start < -1)
             raise(err::InvalidCall);
-        bool text = lib::textCompareArg(a, argc, 3);
+        bool text = lib::textCompareArg(vm, a, argc, 3);
         if (a[0].t == VType::Null || a[1].t == VType::Null)
             return Value::null();
         std::string h = toStr(a[0]), n = toStr(a[1]);
@@ -157,7 +157,7 @@ void registerStringFunctions(BuiltinRegistry& r) {
         size_t pos = findLast(h, n, end, text);
         return Value::lng(pos == std::string::npos ? 0 : int32_t(pos + 1));
     });
-    r.add("Replace", 3, 6, VType::Empty, [](BasicVm&, Value* a, int argc) {
+    r.add("Replace", 3, 6, VType::Empty, [](BasicVm& vm, Value* a, int argc) {
         for (int i = 0; i < 3; ++i)
             if (a[i].t == VType::Null)
                 raise(err::InvalidUseOfNull);
@@ -165,7 +165,7 @@ void registerStringFunctions(BuiltinRegistry& r) {
         int32_t count = lib::longArg(a, argc, 4, -1);
         if (start < 1 || count < -1)
             raise(err::InvalidCall);
-        bool text = lib::textCompareArg(a, argc, 5);
+        bool text = lib::textCompareArg(vm, a, argc, 5);
         std::string s = toStr(a[0]), find = toStr(a[1]), with = toStr(a[2]);
         // The result starts at `start`: what lies before it is dropped.
         if (size_t(start) > s.size())
@@ -196,7 +196,7 @@ void registerStringFunctions(BuiltinRegistry& r) {
         int32_t limit = lib::longArg(a, argc, 2, -1);
         if (limit < -1)
             raise(err::InvalidCall);
-        bool text = lib::textCompareArg(a, argc, 3);
+        bool text = lib::textCompareArg(vm, a, argc, 3);
         std::vector<std::string> items;
         if (s.empty() || limit == 0)
             return stringArray(items, vm.program());
@@ -237,7 +237,7 @@ void registerStringFunctions(BuiltinRegistry& r) {
             raise(err::InvalidUseOfNull);
         std::string match = toStr(a[1]);
         bool include = given(a, argc, 2) ? toBool(a[2]) : true;
-        bool text = lib::textCompareArg(a, argc, 3);
+        bool text = lib::textCompareArg(vm, a, argc, 3);
         std::vector<std::string> items;
         for (const Value& v : arr.data) {
             std::string s = toStr(v);
@@ -247,8 +247,8 @@ void registerStringFunctions(BuiltinRegistry& r) {
         }
         return stringArray(items, vm.program());
     });
-    r.add("StrComp", 2, 3, VType::Empty, [](BasicVm&, Value* a, int argc) {
-        bool text = lib::textCompareArg(a, argc, 2);
+    r.add("StrComp", 2, 3, VType::Empty, [](BasicVm& vm, Value* a, int argc) {
+        bool text = lib::textCompareArg(vm, a, argc, 2);
         if (a[0].t == VType::Null || a[1].t == VType::Null)
             return Value::null();
         std::string x = toStr(a[0]), y = toStr(a[1]);
