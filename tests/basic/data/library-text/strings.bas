@@ -11,4 +11,5 @@ Sub Main()
     Debug.Print Hex(255) & "|" & Hex(-1) & "|" & Hex(-1&) & "|" & Hex(65536) & "|" & Hex(2.5) & "|" & Oct(8) & "|" & Oct(-1) & "|" & IsNull(Hex(Null)) ' expect: FF|FFFF|FFFFFFFF|10000|2|10|177777|True
     Debug.Print Left("abc", 10) & "|" & Right("abc", 0) & "|" & Mid("abc", 2, 0) & "|" & Mid("abcdef", 2, 3) & "|" & Len(123) & "|" & IsNull(Len(Null)) & "|" & IsNull(Left(Null, 1)) ' expect: abc|||bcd|3|True|True
     Debug.Print UCase("ab1") & "|" & LCase("AB1") & "|[" & Trim("  x  ") & "]|" & Space(2) & "|" ' expect: AB1|ab1|[x]|  |
+    Debug.Print "[" & Str(0.5) & "][" & Str(-0.5) & "][" & Str(12) & "][" & Str(True) & "][" & Str$("12") & "]" ' expect: [ .5][-.5][ 12][True][ 12]
 End Sub
