@@ -9,6 +9,7 @@
 #include "basic/library/Format.h"
 #include "basic/library/LibraryArgs.h"
 #include "basic/library/RuntimeLibrary.h"
+#include "basic/library/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,10 +21,7 @@ namespace {
 using lib::given;
 
 std::string folded(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return lib::lowerText(s);
 }
 
 // Position of `needle` in `hay` at or after `from`, optionally ignoring case.
@@ -344,6 +342,13 @@ void registerStringFunctions(BuiltinRegistry& r) {
         default:
             raise(err::InvalidCall);
         }
+    });
+
+    r.add("UCase", 1, 1, VType::Empty, [](BasicVm&, Value* a, int) {
+        return a[0].t == VType::Null ? a[0] : Value::str(lib::upperText(toStr(a[0])));
+    });
+    r.add("LCase", 1, 1, VType::Empty, [](BasicVm&, Value* a, int) {
+        return a[0].t == VType::Null ? a[0] : Value::str(lib::lowerText(toStr(a[0])));
     });
 
     // The $ forms return a String: Null, which the plain forms pass through, is an error.

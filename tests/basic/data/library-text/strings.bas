@@ -12,4 +12,5 @@ Sub Main()
     Debug.Print Left("abc", 10) & "|" & Right("abc", 0) & "|" & Mid("abc", 2, 0) & "|" & Mid("abcdef", 2, 3) & "|" & Len(123) & "|" & IsNull(Len(Null)) & "|" & IsNull(Left(Null, 1)) ' expect: abc|||bcd|3|True|True
     Debug.Print UCase("ab1") & "|" & LCase("AB1") & "|[" & Trim("  x  ") & "]|" & Space(2) & "|" ' expect: AB1|ab1|[x]|  |
     Debug.Print "[" & Str(0.5) & "][" & Str(-0.5) & "][" & Str(12) & "][" & Str(True) & "][" & Str$("12") & "]" ' expect: [ .5][-.5][ 12][True][ 12]
+    Debug.Print UCase("straße àéîõü ÿ ł ωσς жё") & "|" & LCase("ÀÉÎÕÜ Ÿ Ł ΩΣ ЖЁ €") & "|" & InStr(1, "ÉCOLE", "é", vbTextCompare) & "|" & StrComp("Ärger", "ärger", vbTextCompare) ' expect: STRAßE ÀÉÎÕÜ Ÿ Ł ΩΣΣ ЖЁ|àéîõü ÿ ł ωσ жё €|1|0
 End Sub
