@@ -31,6 +31,21 @@ size_t findFrom(std::string_view hay, std::string_view needle, size_t from, bool
     return folded(hay).find(folded(needle), from);
 }
 
+// Repeated searches in one text: folds the text once when case is ignored (folding keeps
+// every character's length, so positions stay the same).
+class Searcher {
+public:
+    Searcher(std::string_view hay, std::string_view needle, bool text)
+        : foldedHay_(text ? folded(hay) : std::string()),
+          foldedNeedle_(text ? folded(needle) : std::string()), hay_(text ? foldedHay_ : hay),
+          needle_(text ? foldedNeedle_ : needle) {}
+    size_t find(size_t from) const { return hay_.find(needle_, from); }
+
+private:
+    std::string foldedHay_, foldedNeedle_;
+    std::string_view hay_, needle_;
+};
+
 // The last match that ends at or before `end`.
 size_t findLast(std::string_view hay, std::string_view needle, size_t end, bool text) {
     if (needle.size() > end)
@@ -173,8 +188,9 @@ void registerStringFunctions(BuiltinRegistry& r) {
             return Value::str(s);
         std::string out;
         size_t from = 0;
+        Searcher searcher(s, find, text);
         for (int32_t done = 0; count == -1 || done < count; ++done) {
-            size_t pos = findFrom(s, find, from, text);
+            size_t pos = searcher.find(from);
             if (pos == std::string::npos)
                 break;
             out.append(s, from, pos - from);
@@ -203,8 +219,9 @@ void registerStringFunctions(BuiltinRegistry& r) {
             return stringArray(items, vm.program());
         }
         size_t from = 0;
+        Searcher searcher(s, delim, text);
         while (limit == -1 || int32_t(items.size()) < limit - 1) {
-            size_t pos = findFrom(s, delim, from, text);
+            size_t pos = searcher.find(from);
             if (pos == std::string::npos)
                 break;
             items.push_back(s.substr(from, pos - from));
