@@ -568,6 +568,7 @@ private:
                 f.file = modules_[m].file;
                 f.isFunction = p.isFunction;
                 f.isPublic = p.isPublic;
+                f.compareText = modules_[m].compareText;
                 f.pos = p.pos;
                 TypeDesc rt = typeFromRef(p.returnType, p.suffix, false);
                 f.returnType = rt.base;
@@ -1487,7 +1488,7 @@ private:
         }
         if (findProc(e.name) || builtins_.find(e.name) >= 0) {
             std::vector<Arg> none;
-            return compileProcCall(e.name, e.pos, none);
+            return compileProcCall(libraryName(e), e.pos, none);
         }
         resolveVariable(e, v, true);
         loadVar(v);
@@ -1901,7 +1902,14 @@ private:
             return compileIndexArgs(e.args, v.type, e.pos);
         }
         (void)wantValue;
-        return compileProcCall(callee.name, e.pos, e.args);
+        return compileProcCall(libraryName(callee), e.pos, e.args);
+    }
+
+    // Left$(...) and Date$ call the String form of a library function when there is one.
+    std::string libraryName(const Expr& e) const {
+        if (e.suffix == '$' && !findProc(e.name) && builtins_.find(e.name + "$") >= 0)
+            return e.name + "$";
+        return e.name;
     }
 
     // Calls a user procedure or a built-in; pushes its value (Empty for a Sub).

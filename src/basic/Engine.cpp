@@ -9,6 +9,10 @@ namespace basic {
 Engine::Engine() {
     registerCoreBuiltins(builtins_);
     registerObjectFunctions(builtins_);
+    registerStringFunctions(builtins_);
+    registerMathFunctions(builtins_);
+    registerDateFunctions(builtins_);
+    registerTextConstants(builtins_);
 }
 
 Engine::~Engine() {

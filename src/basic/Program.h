@@ -34,6 +34,7 @@ struct Function {
     std::vector<SourcePos> positions; // one per code word
     std::vector<uint32_t> statements; // offsets of statement starts, ascending
     int maxStack = 0;                 // locals plus the deepest expression
+    bool compareText = false; // Option Compare Text in its module: the library's default compare
     SourcePos pos;
 
     int numSlots() const { return int(params.size() + localInit.size()); }

@@ -71,6 +71,8 @@ public:
     const Program& program() const { return program_; }
     const RuntimeServices& services() const { return *services_; }
     uint64_t stepsExecuted() const { return executed_; }
+    // Whether the running procedure's module has Option Compare Text.
+    bool compareText() const { return !frames_.empty() && frames_.back().fn->compareText; }
 
     // For the debugger, on the script thread while it waits in the statement hook.
     struct FrameView {
