@@ -15,13 +15,6 @@ std::span<const ServerClass> serverClasses() {
     return classes;
 }
 
-const ServerClass* findServerClass(const om::Guid& clsid) {
-    for (const ServerClass& entry : serverClasses())
-        if (entry.info->clsid == clsid)
-            return &entry;
-    return nullptr;
-}
-
 const om::TypeLibraryInfo& typeLibrary() {
     static const om::TypeLibraryInfo library = [] {
         om::TypeLibraryInfo lib;

@@ -21,8 +21,6 @@ struct ServerClass {
 };
 
 std::span<const ServerClass> serverClasses();
-// The class of that id, or nullptr.
-const ServerClass* findServerClass(const om::Guid& clsid);
 
 // "ZKOLE", version 1.0, locale 0x409: the classes of serverClasses() and their interfaces.
 const om::TypeLibraryInfo& typeLibrary();
