@@ -231,6 +231,8 @@ void BasicVm::pushFrame(const Function& fn, Value* base) {
 
 bool BasicVm::tickSlow() {
     executed_ += uint64_t(tickSize_);
+    if (tickHandler_)
+        tickHandler_();
     if (stopRequested_.load(std::memory_order_relaxed))
         throw HostStop{errorText(err::Stopped)};
     if (stepLimit_ && executed_ >= stepLimit_)

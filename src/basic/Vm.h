@@ -54,6 +54,9 @@ public:
     }
     // Thread-safe: the running script stops at its next statement with error 1000.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
+    // Called on the script's thread every few thousand steps while the script works: the
+    // host's regular turn (events, messages). It may call requestStop().
+    void setTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.
@@ -108,6 +111,7 @@ private:
 
     std::function<void(BasicVm&, const StatementInfo&)> hook_;
     std::atomic<bool> stopRequested_{false};
+    std::function<void()> tickHandler_;
     uint64_t stepLimit_ = 0;
     uint64_t executed_ = 0;
     int64_t tick_ = 1;
