@@ -146,6 +146,11 @@ std::string ScriptControl::ErrorText() const {
     return errorText_;
 }
 
+ErrorReport ScriptControl::lastErrorReport() const {
+    std::lock_guard lock(mutex_);
+    return lastReport_;
+}
+
 void ScriptControl::ExecuteMenuCommand(int command) {
     // A handler that cancels a command and hands it back to the control here must not be
     // asked about it again.
@@ -231,6 +236,7 @@ bool ScriptControl::start(const std::string& file, const std::string& source) {
     {
         std::lock_guard lock(mutex_);
         errorText_.clear();
+        lastReport_ = ErrorReport{};
     }
     startingHere = this;
     auto engine = std::make_unique<Engine>();
@@ -326,6 +332,10 @@ void ScriptControl::reportError(const ErrorReport& report) {
     if (report.kind == ErrorReport::Kind::Runtime && report.number == err::Stopped &&
         stopRequested_)
         return;
+    {
+        std::lock_guard lock(mutex_);
+        lastReport_ = report;
+    }
     fail(report.format());
 }
 

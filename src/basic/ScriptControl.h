@@ -10,6 +10,7 @@
 // thread; everything else on the thread that made the call. A run's values never leave its
 // thread: the attached objects are shared through their own (atomic) reference counts.
 
+#include "basic/Errors.h"
 #include "basic/RuntimeServices.h"
 #include "platform/ObjectModel.h"
 
@@ -26,7 +27,6 @@ namespace basic {
 
 class BasicVm;
 class Engine;
-struct ErrorReport;
 
 // Menu command numbers of ExecuteMenuCommand and OnOverrideMenuCommand.
 namespace menu {
@@ -105,6 +105,9 @@ public:
     // "file:line:col: Run-time error 'n': text", or why a file could not be read or saved.
     // Cleared when a script starts.
     std::string ErrorText() const;
+    // The last compile or run-time error in full (place, call stack), for hosts that show
+    // more than the text; empty after a run without one.
+    ErrorReport lastErrorReport() const;
 
     // Raises OnOverrideMenuCommand; unless cancelled, carries out what a control without a
     // window of its own can: New, Save, FileExit, Start and End. The others need a window
@@ -153,8 +156,9 @@ private:
 
     std::atomic<int> run_{0};
     std::atomic<bool> stopRequested_{false};
-    mutable std::mutex mutex_; // errorText_, activeVm_, extensions_
+    mutable std::mutex mutex_; // errorText_, lastReport_, activeVm_, extensions_
     std::string errorText_;
+    ErrorReport lastReport_;
     BasicVm* activeVm_ = nullptr;
     std::mutex threadMutex_; // thread_
     std::thread thread_;

@@ -9,6 +9,7 @@
 #include "basic/RuntimeServices.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -57,6 +58,9 @@ public:
     // Called on the script's thread every few thousand steps while the script works: the
     // host's regular turn (events, messages). It may call requestStop().
     void setTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
+    // Waits on the script's thread (Sleep, Wait) while the host keeps its turn through the
+    // tick handler; a stop request ends the wait and the run at once.
+    void sleepFor(std::chrono::milliseconds duration);
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.

@@ -5,11 +5,10 @@
 
 #include "basic/Engine.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -69,9 +68,8 @@ public:
                 return om::kBadParamCount;
             std::ostringstream text;
             const auto* small = args[1].get<int16_t>();
-            text << *args[0].get<std::string>() << "/"
-                 << (small ? *small : *args[1].get<int32_t>()) << "/"
-                 << (*args[2].get<bool>() ? "yes" : "no");
+            text << *args[0].get<std::string>() << "/" << (small ? *small : *args[1].get<int32_t>())
+                 << "/" << (*args[2].get<bool>() ? "yes" : "no");
             *result = text.str();
             calls.push_back("Describe");
             return om::kOk;
@@ -136,8 +134,8 @@ TEST_F(ScriptControlTest, ExtensionsAreCalledByTheirDottedNameAndTheirErrorsReac
                     "End Sub\n"));
     EXPECT_EQ(output, "Backup System\nNightly\ndisk/2/yes\n-2147220991 The task is locked.\n");
     EXPECT_EQ(task.name, "Nightly");
-    EXPECT_EQ(task.calls, (std::vector<std::string>{"get Name", "put Name", "get Name",
-                                                    "Describe"}));
+    EXPECT_EQ(task.calls,
+              (std::vector<std::string>{"get Name", "put Name", "get Name", "Describe"}));
     EXPECT_TRUE(alerts.empty());
     // The run let go of every reference it took.
     EXPECT_EQ(task.refs, 2u);
@@ -175,7 +173,8 @@ TEST_F(ScriptControlTest, HiddenCodeIsSharedWithEveryScriptButNotItsPrivateParts
 }
 
 TEST_F(ScriptControlTest, WritingZeroToRunStopsAnEndlessLoopQuietly) {
-    ASSERT_TRUE(control.RunFile(write("loop.bas", "Sub Main\n  Do\n    n = n + 1\n  Loop\nEnd Sub\n")));
+    ASSERT_TRUE(
+        control.RunFile(write("loop.bas", "Sub Main\n  Do\n    n = n + 1\n  Loop\nEnd Sub\n")));
     EXPECT_NE(control.Run(), 0);
     std::this_thread::sleep_for(50ms);
     EXPECT_NE(control.Run(), 0);
@@ -188,6 +187,25 @@ TEST_F(ScriptControlTest, WritingZeroToRunStopsAnEndlessLoopQuietly) {
     // Stopped before it got going: the next run is not affected by the old request.
     ASSERT_TRUE(run("Sub Main\n  Print \"again\"\nEnd Sub\n"));
     EXPECT_EQ(output, "again\n");
+}
+
+TEST_F(ScriptControlTest, WritingZeroToRunEndsALongSleepAtOnceAndTheHostHasItsTurnMeanwhile) {
+    // What the runtime library's Sleep does.
+    control.OnPrepareEngine = [](Engine& engine) {
+        engine.builtins().add("Nap", 0, 0, VType::Empty, [](BasicVm& vm, Value*, int) {
+            vm.sleepFor(std::chrono::minutes(5));
+            return Value();
+        });
+    };
+    std::atomic<int> events{0};
+    control.OnDoEvents = [&] {
+        if (++events == 2)
+            control.SetRun(0);
+    };
+    ASSERT_TRUE(run("Sub Main\n  Nap\n  Print \"woke\"\nEnd Sub\n"));
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(ScriptControlTest, RunFileAcceptsAQuotedPathAndRefusesWhatCannotStart) {
@@ -243,7 +261,8 @@ TEST_F(ScriptControlTest, ErrorsSetTheErrorTextAndRaiseTheAlert) {
         std::string text;
     };
     const Case cases[] = {
-        {"Sub Main\n  x = 1\n  x = x / 0\nEnd Sub\n", ":3:9: Run-time error '11': Division by zero"},
+        {"Sub Main\n  x = 1\n  x = x / 0\nEnd Sub\n",
+         ":3:9: Run-time error '11': Division by zero"},
         {"Sub Main\n  Error 5\nEnd Sub\n",
          ":2:3: Run-time error '5': Invalid procedure call or argument"},
         {"Sub Main\n  x = (1\nEnd Sub\n", ":2:9: Compile error:"},
