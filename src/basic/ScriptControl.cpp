@@ -238,6 +238,7 @@ bool ScriptControl::start(const std::string& file, const std::string& source) {
         errorText_.clear();
         lastReport_ = ErrorReport{};
     }
+    runFile_ = file;
     startingHere = this;
     auto engine = std::make_unique<Engine>();
     RuntimeServices services = services_;
@@ -332,11 +333,14 @@ void ScriptControl::reportError(const ErrorReport& report) {
     if (report.kind == ErrorReport::Kind::Runtime && report.number == err::Stopped &&
         stopRequested_)
         return;
+    ErrorReport full = report;
+    if (full.file.empty())
+        full.file = runFile_; // a run that could not begin (no Sub Main) is the script's fault
     {
         std::lock_guard lock(mutex_);
-        lastReport_ = report;
+        lastReport_ = full;
     }
-    fail(report.format());
+    fail(full.format());
 }
 
 void ScriptControl::save() {

@@ -165,6 +165,7 @@ private:
     std::chrono::steady_clock::time_point lastDoEvents_; // script thread only
 
     bool inOverride_ = false; // OnOverrideMenuCommand is being raised
+    std::string runFile_;     // the file of the run being started or running
 
     bool start(const std::string& file, const std::string& source);
     bool busy();

@@ -266,6 +266,7 @@ TEST_F(ScriptControlTest, ErrorsSetTheErrorTextAndRaiseTheAlert) {
         {"Sub Main\n  Error 5\nEnd Sub\n",
          ":2:3: Run-time error '5': Invalid procedure call or argument"},
         {"Sub Main\n  x = (1\nEnd Sub\n", ":2:9: Compile error:"},
+        {"Sub Other\nEnd Sub\n", ":0:0: Run-time error '35': Sub or Function not defined"},
     };
     for (const Case& c : cases) {
         alerts.clear();
