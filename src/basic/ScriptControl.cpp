@@ -21,8 +21,10 @@ constexpr auto doEventsInterval = 50ms;
 const std::string hiddenCodeName = "(hidden code)";
 const std::string untitledName = "?Untitled";
 
-// The control whose start is under way on this thread (its events may call Wait).
+// The control whose start is under way on this thread, and the control whose script this
+// thread runs: their events may call Wait, which must not wait for itself.
 thread_local const ScriptControl* startingHere = nullptr;
+thread_local const ScriptControl* runningHere = nullptr;
 
 // A path as hosts hand it over: blanks around it and one pair of double quotes are dropped.
 std::string unquote(std::string path) {
@@ -211,13 +213,11 @@ void ScriptControl::Disconnect() {
 }
 
 void ScriptControl::Wait() {
-    if (startingHere == this)
+    if (startingHere == this || runningHere == this)
         return;
     for (;;) {
         {
             std::lock_guard lock(threadMutex_);
-            if (thread_.get_id() == std::this_thread::get_id())
-                return;
             if (thread_.joinable())
                 thread_.join();
         }
@@ -239,30 +239,18 @@ bool ScriptControl::start(const std::string& file, const std::string& source) {
         lastReport_ = ErrorReport{};
     }
     runFile_ = file;
+    std::unique_ptr<Engine> engine;
     startingHere = this;
-    auto engine = std::make_unique<Engine>();
-    RuntimeServices services = services_;
-    services.doEvents = [this, host = services_.doEvents] {
-        if (host)
-            host();
-        raiseDoEvents();
-    };
-    engine->setServices(std::move(services));
-    {
-        std::lock_guard lock(mutex_);
-        for (const Extension& e : extensions_)
-            engine->addGlobal(e.name, wrapDispatch(e.object));
+    try {
+        engine = compile(file, source);
+    } catch (...) {
+        // Thrown by a host's handler: the control stays usable.
+        startingHere = nullptr;
+        run_ = 0;
+        throw;
     }
-    engine->setErrorCallback([this](const ErrorReport& r) { reportError(r); });
-    if (OnPrepareEngine)
-        OnPrepareEngine(*engine);
-    bool compiled = (hiddenCode_.empty() || engine->addModule(hiddenCodeName, hiddenCode_)) &&
-                    engine->addModule(file, source) && engine->compile();
-    if (compiled && OnEngineReady)
-        OnEngineReady(*engine);
     startingHere = nullptr;
-    if (!compiled) {
-        engine.reset();
+    if (!engine) {
         run_ = 0;
         return false;
     }
@@ -286,6 +274,32 @@ bool ScriptControl::start(const std::string& file, const std::string& source) {
     return true;
 }
 
+std::unique_ptr<Engine> ScriptControl::compile(const std::string& file, const std::string& source) {
+    auto engine = std::make_unique<Engine>();
+    RuntimeServices services = services_;
+    services.doEvents = [this, host = services_.doEvents] {
+        if (host)
+            host();
+        raiseDoEvents();
+    };
+    engine->setServices(std::move(services));
+    {
+        std::lock_guard lock(mutex_);
+        for (const Extension& e : extensions_)
+            engine->addGlobal(e.name, wrapDispatch(e.object));
+    }
+    engine->setErrorCallback([this](const ErrorReport& r) { reportError(r); });
+    if (OnPrepareEngine)
+        OnPrepareEngine(*engine);
+    if (!hiddenCode_.empty() && !engine->addModule(hiddenCodeName, hiddenCode_))
+        return nullptr;
+    if (!engine->addModule(file, source) || !engine->compile())
+        return nullptr;
+    if (OnEngineReady)
+        OnEngineReady(*engine);
+    return engine;
+}
+
 bool ScriptControl::busy() {
     std::lock_guard lock(mutex_);
     errorText_ = "A script is already running.";
@@ -293,6 +307,7 @@ bool ScriptControl::busy() {
 }
 
 void ScriptControl::runOnScriptThread(std::unique_ptr<Engine> engine) {
+    runningHere = this;
     try {
         engine->run("Main");
     } catch (const std::exception& e) {

@@ -168,6 +168,9 @@ private:
     std::string runFile_;     // the file of the run being started or running
 
     bool start(const std::string& file, const std::string& source);
+    // A new engine with the extensions, the hidden code and the script; nullptr after a
+    // compile error (reported).
+    std::unique_ptr<Engine> compile(const std::string& file, const std::string& source);
     bool busy();
     void runOnScriptThread(std::unique_ptr<Engine> engine);
     void requestStop();

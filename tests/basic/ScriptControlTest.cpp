@@ -281,6 +281,25 @@ TEST_F(ScriptControlTest, ErrorsSetTheErrorTextAndRaiseTheAlert) {
     EXPECT_EQ(control.ErrorText(), "");
 }
 
+TEST_F(ScriptControlTest, EventsOfTheScriptThreadMayWaitAndStartWithoutHangingTheHost) {
+    control.OnPrepareEngine = [](Engine& engine) {
+        engine.builtins().add("Nap", 0, 0, VType::Empty, [](BasicVm& vm, Value*, int) {
+            vm.sleepFor(std::chrono::milliseconds(30));
+            return Value();
+        });
+    };
+    bool startedAgain = true;
+    control.OnErrorAlert = [&](const std::string& text) {
+        alerts.push_back(text);
+        control.Wait(); // the host may be waiting too
+        startedAgain = control.RunFile((dir / "late.bas").string());
+    };
+    ASSERT_TRUE(control.RunFile(write("late.bas", "Sub Main\n  Nap\n  Error 5\nEnd Sub\n")));
+    control.Wait();
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_FALSE(startedAgain);
+}
+
 TEST_F(ScriptControlTest, FileNameLoadsCodeAndTheSelectionStaysInside) {
     std::string path = write("open me.bas", "Sub Main\r\nEnd Sub");
     control.SetFileName("\"" + path + "\"");
