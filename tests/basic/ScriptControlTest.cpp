@@ -155,8 +155,10 @@ TEST_F(ScriptControlTest, ExtensionsAreCalledByTheirDottedNameAndTheirErrorsReac
 }
 
 TEST_F(ScriptControlTest, HiddenCodeIsSharedWithEveryScriptButNotItsPrivateParts) {
+    // Its own Main never runs in place of the script's.
     control.SetHiddenCode("Public Greeting As String\n"
                           "Public Function Twice(n)\n  Twice = 2 * n\nEnd Function\n"
+                          "Sub Main\n  Print \"the hidden Main\"\nEnd Sub\n"
                           "Private Function Secret()\n  Secret = 1\nEnd Function\n");
     ASSERT_TRUE(run("Sub Main\n  Greeting = \"hi\"\n  Print Greeting & Twice(21)\nEnd Sub\n"));
     EXPECT_EQ(output, "hi42\n");
