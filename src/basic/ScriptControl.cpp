@@ -289,14 +289,14 @@ std::unique_ptr<Engine> ScriptControl::compile(const std::string& file, const st
             engine->addGlobal(e.name, wrapDispatch(e.object));
     }
     engine->setErrorCallback([this](const ErrorReport& r) { reportError(r); });
-    if (OnPrepareEngine)
-        OnPrepareEngine(*engine);
+    if (onPrepareEngine)
+        onPrepareEngine(*engine);
     if (!hiddenCode_.empty() && !engine->addModule(hiddenCodeName, hiddenCode_))
         return nullptr;
     if (!engine->addModule(file, source) || !engine->compile())
         return nullptr;
-    if (OnEngineReady)
-        OnEngineReady(*engine);
+    if (onEngineReady)
+        onEngineReady(*engine);
     return engine;
 }
 

@@ -125,8 +125,8 @@ public:
     // Called with each new engine before anything is compiled (extra built-ins and globals),
     // and after a successful compile before the run starts (the VM's output, trace, statement
     // hook). Both on the thread that starts the run.
-    std::function<void(Engine&)> OnPrepareEngine;
-    std::function<void(Engine&)> OnEngineReady;
+    std::function<void(Engine&)> onPrepareEngine;
+    std::function<void(Engine&)> onEngineReady;
 
     // Raised regularly while a script works (at least every 50 ms of steady work) and by
     // DoEvents.

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     basic::RuntimeServices services;
     services.commandLine = command;
     control.setServices(services);
-    control.OnPrepareEngine = [command](basic::Engine& engine) { addCommand(engine, command); };
-    control.OnEngineReady = [trace](basic::Engine& engine) {
+    control.onPrepareEngine = [command](basic::Engine& engine) { addCommand(engine, command); };
+    control.onEngineReady = [trace](basic::Engine& engine) {
         if (trace)
             engine.vm()->setTrace(&std::cerr);
         engine.vm()->setOutput([](std::string_view s) { std::cout << s; });

@@ -95,7 +95,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "zk-script-control-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        control.OnEngineReady = [this](Engine& engine) {
+        control.onEngineReady = [this](Engine& engine) {
             engine.vm()->setOutput([this](std::string_view s) { output += s; });
         };
         control.OnErrorAlert = [this](const std::string& text) { alerts.push_back(text); };
@@ -193,7 +193,7 @@ TEST_F(ScriptControlTest, WritingZeroToRunStopsAnEndlessLoopQuietly) {
 
 TEST_F(ScriptControlTest, WritingZeroToRunEndsALongSleepAtOnceAndTheHostHasItsTurnMeanwhile) {
     // What the runtime library's Sleep does.
-    control.OnPrepareEngine = [](Engine& engine) {
+    control.onPrepareEngine = [](Engine& engine) {
         engine.builtins().add("Nap", 0, 0, VType::Empty, [](BasicVm& vm, Value*, int) {
             vm.sleepFor(std::chrono::minutes(5));
             return Value();
@@ -235,7 +235,7 @@ TEST_F(ScriptControlTest, DoEventsIsRaisedRegularlyOnTheScriptThreadAndMayStopTh
     services.doEvents = [&] { ++hostTurns; };
     control.setServices(services);
     // What the runtime library's DoEvents does.
-    control.OnPrepareEngine = [](Engine& engine) {
+    control.onPrepareEngine = [](Engine& engine) {
         engine.builtins().add("YieldToHost", 0, 0, VType::Empty, [](BasicVm& vm, Value*, int) {
             vm.services().doEvents();
             return Value();
@@ -284,7 +284,7 @@ TEST_F(ScriptControlTest, ErrorsSetTheErrorTextAndRaiseTheAlert) {
 }
 
 TEST_F(ScriptControlTest, EventsOfTheScriptThreadMayWaitAndStartWithoutHangingTheHost) {
-    control.OnPrepareEngine = [](Engine& engine) {
+    control.onPrepareEngine = [](Engine& engine) {
         engine.builtins().add("Nap", 0, 0, VType::Empty, [](BasicVm& vm, Value*, int) {
             vm.sleepFor(std::chrono::milliseconds(30));
             return Value();
