@@ -136,6 +136,22 @@ void BasicVm::setStatementHook(std::function<void(BasicVm&, const StatementInfo&
     tick_ = 1; // a running fast loop notices at its next step
 }
 
+void BasicVm::sleepFor(std::chrono::milliseconds duration) {
+    constexpr std::chrono::milliseconds slice{10};
+    auto end = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        if (tickHandler_)
+            tickHandler_();
+        if (stopRequested_.load(std::memory_order_relaxed))
+            throw HostStop{errorText(err::Stopped)};
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, slice));
+    }
+}
+
 void BasicVm::write(std::string_view text) {
     for (char c : text) {
         if (c == '\n') {
@@ -243,22 +259,6 @@ bool BasicVm::tickSlow() {
         tickSize_ = int64_t(stepLimit_ - executed_);
     tick_ = tickSize_;
     return hook_ || trace_;
-}
-
-void BasicVm::sleepFor(std::chrono::milliseconds duration) {
-    constexpr std::chrono::milliseconds slice{10};
-    auto end = std::chrono::steady_clock::now() + duration;
-    for (;;) {
-        if (tickHandler_)
-            tickHandler_();
-        if (stopRequested_.load(std::memory_order_relaxed))
-            throw HostStop{errorText(err::Stopped)};
-        auto now = std::chrono::steady_clock::now();
-        if (now >= end)
-            return;
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(end - now, slice));
-    }
 }
 
 void BasicVm::statementHook(const Function& fn, uint32_t pc) {

@@ -48,6 +48,12 @@ public:
     }
     // At most 10,000; deeper calls raise Out of stack space.
     void setMaxCallDepth(int depth) { maxCallDepth_ = depth < 10000 ? depth : 10000; }
+    // Called on the script's thread every few thousand steps while the script works: the
+    // host's regular turn (events, messages). It may call requestStop().
+    void setTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
+    // Waits on the script's thread (Sleep, Wait) while the host keeps its turn through the
+    // tick handler; a stop request ends the wait and the run at once.
+    void sleepFor(std::chrono::milliseconds duration);
     // Writes every executed instruction to `out` (nullptr: off).
     void setTrace(std::ostream* out) {
         trace_ = out;
@@ -55,12 +61,6 @@ public:
     }
     // Thread-safe: the running script stops at its next statement with error 1000.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
-    // Called on the script's thread every few thousand steps while the script works: the
-    // host's regular turn (events, messages). It may call requestStop().
-    void setTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
-    // Waits on the script's thread (Sleep, Wait) while the host keeps its turn through the
-    // tick handler; a stop request ends the wait and the run at once.
-    void sleepFor(std::chrono::milliseconds duration);
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.
