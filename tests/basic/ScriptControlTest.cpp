@@ -186,7 +186,7 @@ TEST_F(ScriptControlTest, WritingZeroToRunStopsAnEndlessLoopQuietly) {
     EXPECT_EQ(control.ErrorText(), "");
     EXPECT_TRUE(alerts.empty());
 
-    // Stopped before it got going: the next run is not affected by the old request.
+    // The next run is not affected by the old request.
     ASSERT_TRUE(run("Sub Main\n  Print \"again\"\nEnd Sub\n"));
     EXPECT_EQ(output, "again\n");
 }
