@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <thread>
 
 namespace basic {
 
@@ -136,6 +137,22 @@ void BasicVm::setStatementHook(std::function<void(BasicVm&, const StatementInfo&
     tick_ = 1; // a running fast loop notices at its next step
 }
 
+void BasicVm::sleepFor(std::chrono::milliseconds duration) {
+    constexpr std::chrono::milliseconds slice{10};
+    auto end = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        if (tickHandler_)
+            tickHandler_();
+        if (stopRequested_.load(std::memory_order_relaxed))
+            throw HostStop{errorText(err::Stopped)};
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, slice));
+    }
+}
+
 void BasicVm::write(std::string_view text) {
     for (char c : text) {
         if (c == '\n') {
@@ -258,6 +275,8 @@ void BasicVm::pushFrame(const Function& fn, Value* base) {
 
 bool BasicVm::tickSlow() {
     executed_ += uint64_t(tickSize_);
+    if (tickHandler_)
+        tickHandler_();
     if (stopRequested_.load(std::memory_order_relaxed))
         throw HostStop{errorText(err::Stopped)};
     if (stepLimit_ && executed_ >= stepLimit_)

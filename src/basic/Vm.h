@@ -9,6 +9,7 @@
 #include "basic/RuntimeServices.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -49,6 +50,12 @@ public:
     }
     // At most 10,000; deeper calls raise Out of stack space.
     void setMaxCallDepth(int depth) { maxCallDepth_ = depth < 10000 ? depth : 10000; }
+    // Called on the script's thread every few thousand steps while the script works: the
+    // host's regular turn (events, messages). It may call requestStop().
+    void setTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
+    // Waits on the script's thread (Sleep, Wait) while the host keeps its turn through the
+    // tick handler; a stop request ends the wait and the run at once.
+    void sleepFor(std::chrono::milliseconds duration);
     // Writes every executed instruction to `out` (nullptr: off).
     void setTrace(std::ostream* out) {
         trace_ = out;
@@ -133,6 +140,7 @@ private:
 
     std::function<void(BasicVm&, const StatementInfo&)> hook_;
     std::atomic<bool> stopRequested_{false};
+    std::function<void()> tickHandler_;
     uint64_t stepLimit_ = 0;
     uint64_t executed_ = 0;
     int64_t tick_ = 1;
