@@ -6,6 +6,9 @@
 #include "taskmodel/Schedule.h"
 #include "taskmodel/TaskRecord.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace zk::automation {
@@ -22,6 +25,25 @@ std::string singleLine(const om::Variant& value, const char* what) {
     std::string text = textOf(value);
     if (text.find_first_of("\r\n") != std::string::npos)
         fail(std::string(what) + " cannot contain a line break");
+    return text;
+}
+
+// The whole file, or a description of why it cannot be read (a folder reads as an error, not
+// as an empty task).
+std::string readTaskFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        fail("Cannot read the file \"" + path + "\": " + std::strerror(errno));
+    std::string text;
+    char buffer[8192];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    const bool failed = std::ferror(file);
+    const int error = errno;
+    std::fclose(file);
+    if (failed)
+        fail("Cannot read the file \"" + path + "\": " + std::strerror(error));
     return text;
 }
 
@@ -78,43 +100,107 @@ void TTask::invokeMember(const om::MemberInfo& member, std::vector<om::Variant>&
 void TTask::getProperty(std::int32_t dispid, om::Variant& result) const {
     namespace id = TaskDispid;
     switch (dispid) {
-    case id::TaskName: result = task_.name; break;
-    case id::LaunchDate: result = task_.launchDate; break;
-    case id::LaunchTime: result = task_.launchTime; break;
-    case id::Frequency: result = task_.frequency; break;
-    case id::Interval: result = task_.interval; break;
-    case id::IntervalType: result = task_.intervalType; break;
-    case id::RunLate: result = task_.runLate; break;
-    case id::ScheduleLate: result = task_.scheduleLate; break;
-    case id::Active: result = task_.active; break;
-    case id::TaskTriggers: result = task_.triggers; break;
-    case id::Hotkey: result = task_.hotkey; break;
-    case id::WindowName: result = task_.windowName; break;
-    case id::TaskData: result = joinLines(taskData_); break;
-    case id::StepCount: result = static_cast<std::int32_t>(task_.steps.size()); break;
-    case id::Details: result = joinLines(task_.details); break;
-    case id::FrequencyString: result = frequencyString(task_); break;
-    case id::Events: result = task_.events; break;
+    case id::TaskName:
+        result = task_.name;
+        break;
+    case id::LaunchDate:
+        result = task_.launchDate;
+        break;
+    case id::LaunchTime:
+        result = task_.launchTime;
+        break;
+    case id::Frequency:
+        result = task_.frequency;
+        break;
+    case id::Interval:
+        result = task_.interval;
+        break;
+    case id::IntervalType:
+        result = task_.intervalType;
+        break;
+    case id::RunLate:
+        result = task_.runLate;
+        break;
+    case id::ScheduleLate:
+        result = task_.scheduleLate;
+        break;
+    case id::Active:
+        result = task_.active;
+        break;
+    case id::TaskTriggers:
+        result = task_.triggers;
+        break;
+    case id::Hotkey:
+        result = task_.hotkey;
+        break;
+    case id::WindowName:
+        result = task_.windowName;
+        break;
+    case id::TaskData:
+        result = joinLines(taskData_);
+        break;
+    case id::StepCount:
+        result = static_cast<std::int32_t>(task_.steps.size());
+        break;
+    case id::Details:
+        result = joinLines(task_.details);
+        break;
+    case id::FrequencyString:
+        result = frequencyString(task_);
+        break;
+    case id::Events:
+        result = task_.events;
+        break;
     }
 }
 
 void TTask::putProperty(std::int32_t dispid, const om::Variant& value) {
     namespace id = TaskDispid;
     switch (dispid) {
-    case id::TaskName: task_.name = singleLine(value, "The task name"); break;
-    case id::LaunchDate: task_.launchDate = singleLine(value, "The launch date"); break;
-    case id::LaunchTime: task_.launchTime = singleLine(value, "The launch time"); break;
-    case id::Frequency: task_.frequency = longOf(value); break;
-    case id::Interval: task_.interval = longOf(value); break;
-    case id::IntervalType: task_.intervalType = longOf(value); break;
-    case id::RunLate: task_.runLate = longOf(value); break;
-    case id::ScheduleLate: task_.scheduleLate = longOf(value); break;
-    case id::Active: task_.active = longOf(value); break;
-    case id::TaskTriggers: task_.triggers = longOf(value); break;
-    case id::Hotkey: task_.hotkey = singleLine(value, "The hotkey"); break;
-    case id::WindowName: task_.windowName = singleLine(value, "The window name"); break;
-    case id::Details: task_.details = splitLines(textOf(value)); break;
-    case id::Events: task_.events = longOf(value); break;
+    case id::TaskName:
+        task_.name = singleLine(value, "The task name");
+        break;
+    case id::LaunchDate:
+        task_.launchDate = singleLine(value, "The launch date");
+        break;
+    case id::LaunchTime:
+        task_.launchTime = singleLine(value, "The launch time");
+        break;
+    case id::Frequency:
+        task_.frequency = longOf(value);
+        break;
+    case id::Interval:
+        task_.interval = longOf(value);
+        break;
+    case id::IntervalType:
+        task_.intervalType = longOf(value);
+        break;
+    case id::RunLate:
+        task_.runLate = longOf(value);
+        task_.runLateUnset = false;
+        break;
+    case id::ScheduleLate:
+        task_.scheduleLate = longOf(value);
+        task_.scheduleLateUnset = false;
+        break;
+    case id::Active:
+        task_.active = longOf(value);
+        break;
+    case id::TaskTriggers:
+        task_.triggers = longOf(value);
+        break;
+    case id::Hotkey:
+        task_.hotkey = singleLine(value, "The hotkey");
+        break;
+    case id::WindowName:
+        task_.windowName = singleLine(value, "The window name");
+        break;
+    case id::Details:
+        task_.details = splitLines(textOf(value));
+        break;
+    case id::Events:
+        task_.events = longOf(value);
+        break;
     case id::TaskData:
         // A read rebuilds nothing: TaskData returns what was read until the next change.
         readTaskDataLines(splitLines(textOf(value)));
@@ -123,12 +209,15 @@ void TTask::putProperty(std::int32_t dispid, const om::Variant& value) {
     changed();
 }
 
-void TTask::callMethod(std::int32_t dispid, std::vector<om::Variant>& args,
-                       om::Variant& result) {
+void TTask::callMethod(std::int32_t dispid, std::vector<om::Variant>& args, om::Variant& result) {
     namespace id = TaskDispid;
     switch (dispid) {
-    case id::GetTaskStep: result = step(args[0]).joined(); return;
-    case id::GetStepCommand: result = step(args[0]).command; return;
+    case id::GetTaskStep:
+        result = step(args[0]).joined();
+        return;
+    case id::GetStepCommand:
+        result = step(args[0]).command;
+        return;
     case id::GetStepParamCount:
         result = static_cast<std::int32_t>(step(args[0]).parameters.size());
         return;
@@ -141,7 +230,9 @@ void TTask::callMethod(std::int32_t dispid, std::vector<om::Variant>& args,
         result = s.parameters[static_cast<std::size_t>(no)];
         return;
     }
-    case id::GetStepStatus: result = static_cast<std::int32_t>(step(args[0]).status); return;
+    case id::GetStepStatus:
+        result = static_cast<std::int32_t>(step(args[0]).status);
+        return;
     case id::SaveToFile: {
         const std::string path = textOf(args[0]);
         if (auto why = writeFileAtomically(path, joinLines(taskData_)))
@@ -149,11 +240,7 @@ void TTask::callMethod(std::int32_t dispid, std::vector<om::Variant>& args,
         return;
     }
     case id::LoadFromFile: {
-        const std::string path = textOf(args[0]);
-        const auto text = readWholeFile(path);
-        if (!text)
-            fail("Cannot read the file \"" + path + "\"");
-        readTaskDataLines(splitLines(*text));
+        readTaskDataLines(splitLines(readTaskFile(textOf(args[0]))));
         return;
     }
     case id::SetTaskStep: {
@@ -183,7 +270,9 @@ void TTask::callMethod(std::int32_t dispid, std::vector<om::Variant>& args,
         s.status = longOf(args[1]) != 0 ? 1 : 0;
         break;
     }
-    case id::ClearSteps: task_.steps.clear(); break;
+    case id::ClearSteps:
+        task_.steps.clear();
+        break;
     }
     changed();
 }

@@ -17,6 +17,11 @@ std::int32_t lateFlagsOf(std::int32_t runLate, std::int32_t scheduleLate) {
     return flags;
 }
 
+std::int32_t lateFlagsOf(const TaskContent& task) {
+    return lateFlagsOf(task.runLateUnset ? -1 : task.runLate,
+                       task.scheduleLateUnset ? -1 : task.scheduleLate);
+}
+
 std::pair<std::int32_t, std::int32_t> lateChoicesOf(std::int32_t lateFlags) {
     auto choice = [&](std::int32_t lowest) {
         if (lateFlags & (lowest << 2))
@@ -37,7 +42,7 @@ std::vector<std::string> writeTaskData(const TaskContent& task, DateTime now) {
     number(task.intervalType);
     number(task.recordActive);
     lines.push_back(task.reserved);
-    number(lateFlagsOf(task.runLate, task.scheduleLate));
+    number(lateFlagsOf(task));
     lines.push_back(task.running);
     number(task.active);
     number(static_cast<std::int32_t>(task.steps.size()));
@@ -102,7 +107,12 @@ void readTaskData(const std::vector<std::string>& lines, TaskContent& task) {
     task.intervalType = in.number();
     task.recordActive = in.number(1);
     task.reserved = in.text();
-    std::tie(task.runLate, task.scheduleLate) = lateChoicesOf(in.number());
+    // A record may have no bit in a group, which the launcher treats differently from the
+    // group's first choice; a round trip must not add one.
+    const std::int32_t lateFlags = in.number();
+    std::tie(task.runLate, task.scheduleLate) = lateChoicesOf(lateFlags);
+    task.runLateUnset = (lateFlags & 7) == 0;
+    task.scheduleLateUnset = (lateFlags & 56) == 0;
     task.running = in.text();
     task.active = in.number();
 

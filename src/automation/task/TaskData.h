@@ -27,6 +27,10 @@ struct TaskContent {
     std::string reserved = "0";
     std::int32_t runLate = 0;      // 0..2
     std::int32_t scheduleLate = 0; // 0..2
+    // Set when the flags read had no bit of that group, and cleared when a script sets the
+    // choice: such a group is written back without a bit instead of as choice 0.
+    bool runLateUnset = false;
+    bool scheduleLateUnset = false;
     std::string running = "0";
     std::int32_t active = 0; // the record's holding flag: a script's "go on" signal
     std::int32_t triggers = 0;
@@ -40,6 +44,7 @@ struct TaskContent {
 // The late flags of the record: run-late choice 0, 1, 2 as 1, 2, 4 plus schedule-late choice
 // 0, 1, 2 as 8, 16, 32; a choice outside 0..2 adds nothing.
 std::int32_t lateFlagsOf(std::int32_t runLate, std::int32_t scheduleLate);
+std::int32_t lateFlagsOf(const TaskContent& task);
 // The choices back from the flags; the highest bit of each group wins.
 std::pair<std::int32_t, std::int32_t> lateChoicesOf(std::int32_t lateFlags);
 

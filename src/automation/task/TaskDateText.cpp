@@ -136,11 +136,13 @@ LaunchTexts readLaunchLine(std::string_view line) {
     const std::string_view dateText = firstWord(line, &timeText);
     const auto date = parseShortDate(dateText);
     if (!date)
-        throw AutomationError{om::kUnexpected, "'" + std::string(dateText) + "' is not a valid date"};
-    const auto time = timeText.empty() ? std::optional<DateTime>(DateTime{})
-                                       : parseTimeOfDay(timeText);
+        throw AutomationError{om::kUnexpected,
+                              "'" + std::string(dateText) + "' is not a valid date"};
+    const auto time =
+        timeText.empty() ? std::optional<DateTime>(DateTime{}) : parseTimeOfDay(timeText);
     if (!time)
-        throw AutomationError{om::kUnexpected, "'" + std::string(timeText) + "' is not a valid time"};
+        throw AutomationError{om::kUnexpected,
+                              "'" + std::string(timeText) + "' is not a valid time"};
     return {formatObjectShortDate(*date), formatLongTime(*time)};
 }
 

@@ -16,8 +16,12 @@ void addProperty(std::vector<MemberInfo>& members, const char* name, std::int32_
                  VarType type, const char* help, bool writable = true) {
     members.push_back({name, dispid, om::kInvokePropertyGet, type, {}, help});
     if (writable)
-        members.push_back({name, dispid, om::kInvokePropertyPut, VarType::Void,
-                           {ParamInfo{"Value", type}}, help});
+        members.push_back({name,
+                           dispid,
+                           om::kInvokePropertyPut,
+                           VarType::Void,
+                           {ParamInfo{"Value", type}},
+                           help});
 }
 
 void addMethod(std::vector<MemberInfo>& members, const char* name, std::int32_t dispid,
@@ -50,18 +54,17 @@ om::InterfaceInfo buildTaskInterface() {
               "Number of the step's parameters");
     addMethod(m, "SetTaskStep", id::SetTaskStep, VarType::Void, {stepNo, {"NewAction", kText}},
               "Replaces the step by a step line");
-    addMethod(m, "GetStepParameter", id::GetStepParameter, kText,
-              {stepNo, {"Parameter", kNumber}}, "One parameter of the step, counted from 0");
+    addMethod(m, "GetStepParameter", id::GetStepParameter, kText, {stepNo, {"Parameter", kNumber}},
+              "One parameter of the step, counted from 0");
     addMethod(m, "AppendTaskStep", id::AppendTaskStep, VarType::Void, {{"Action", kText}},
               "Adds a step line at the end");
     addMethod(m, "InsertTaskStep", id::InsertTaskStep, VarType::Void,
               {{"Before", kNumber}, {"Action", kText}}, "Inserts a step line before a step");
-    addMethod(m, "DeleteTaskStep", id::DeleteTaskStep, VarType::Void, {stepNo},
-              "Removes a step");
+    addMethod(m, "DeleteTaskStep", id::DeleteTaskStep, VarType::Void, {stepNo}, "Removes a step");
     addMethod(m, "GetStepStatus", id::GetStepStatus, kNumber, {stepNo},
               "1 enabled, 0 switched off");
-    addMethod(m, "SetStepStatus", id::SetStepStatus, VarType::Void,
-              {stepNo, {"Status", kNumber}}, "Switches a step on (not 0) or off (0)");
+    addMethod(m, "SetStepStatus", id::SetStepStatus, VarType::Void, {stepNo, {"Status", kNumber}},
+              "Switches a step on (not 0) or off (0)");
     addProperty(m, "Details", id::Details, kText, "The task's description lines");
     addProperty(m, "FrequencyString", id::FrequencyString, kText, "The schedule as text", false);
     addProperty(m, "Events", id::Events, kNumber, "The system events bit set");
