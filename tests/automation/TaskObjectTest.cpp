@@ -194,7 +194,7 @@ TEST(TaskInterface, MemberTableInInterfaceOrder) {
     const om::InterfaceInfo& info = taskInterfaceInfo();
     EXPECT_EQ(info.name, "ITask");
     EXPECT_EQ(info.iid.text(), "{1136E491-2285-11D2-B65D-00A0C9B805AB}");
-    EXPECT_EQ(taskClassInfo().clsid.text(), "{1136E492-2285-11D2-B65D-00A0C9B805AB}");
+    EXPECT_EQ(TTask::classInfo().clsid.text(), "{1136E492-2285-11D2-B65D-00A0C9B805AB}");
     std::string order;
     for (const om::MemberInfo& m : info.members) {
         order += m.name + "[" + std::to_string(m.dispid) + "]";

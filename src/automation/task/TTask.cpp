@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace zk::automation {
 
@@ -62,6 +61,16 @@ std::string frequencyString(const TaskContent& task) {
 const Clock& TTask::systemClock() {
     static const SystemClock clock;
     return clock;
+}
+
+const om::ClassInfo& TTask::classInfo() {
+    static const om::ClassInfo info{"Task", *om::Guid::parse(kClsidTaskText), "Zentrik Task Object",
+                                    &taskInterfaceInfo()};
+    return info;
+}
+
+om::IDispatch* TTask::create(const AutomationServices&) {
+    return new TTask(systemClock());
 }
 
 TTask::TTask(const Clock& clock) : AutomationObject(taskInterfaceInfo()), clock_(clock) {
@@ -275,18 +284,6 @@ void TTask::callMethod(std::int32_t dispid, std::vector<om::Variant>& args, om::
         break;
     }
     changed();
-}
-
-om::Hresult createTaskObject(const om::Guid& iid, void** out) {
-    if (!out)
-        return om::kPointer;
-    *out = nullptr;
-    auto* task = new (std::nothrow) TTask();
-    if (!task)
-        return om::kOutOfMemory;
-    const om::Hresult hr = task->QueryInterface(iid, out);
-    task->Release();
-    return hr;
 }
 
 } // namespace zk::automation

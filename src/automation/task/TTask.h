@@ -4,6 +4,7 @@
 // file holding one task's data (LoadFromFile, SaveToFile); it never touches the task file.
 
 #include "automation/AutomationObject.h"
+#include "automation/AutomationServices.h"
 #include "automation/task/TaskData.h"
 #include "taskmodel/Clock.h"
 
@@ -19,6 +20,10 @@ public:
 
     // The clock of the machine, for objects created by the library.
     static const Clock& systemClock();
+
+    static const om::ClassInfo& classInfo(); // Task, default interface ITask
+    // A new Task object for the class factory; a task needs none of the services.
+    static om::IDispatch* create(const AutomationServices& services);
 
 protected:
     void invokeMember(const om::MemberInfo& member, std::vector<om::Variant>& args,
@@ -36,8 +41,5 @@ private:
     void putProperty(std::int32_t dispid, const om::Variant& value);
     void callMethod(std::int32_t dispid, std::vector<om::Variant>& args, om::Variant& result);
 };
-
-// A new Task object answering `iid`, for the class factory.
-om::Hresult createTaskObject(const om::Guid& iid, void** out);
 
 } // namespace zk::automation

@@ -73,18 +73,14 @@ om::InterfaceInfo buildTaskInterface() {
               "Reads the task from a file");
     addMethod(m, "SaveToFile", id::SaveToFile, VarType::Void, {{"FileName", kText}},
               "Writes the task to a file");
-    return {"ITask", kIidTask, "Dispatch interface for Task Object", std::move(m)};
+    return {"ITask", *om::Guid::parse(kIidTaskText), "Dispatch interface for Task Object",
+            std::move(m)};
 }
 
 } // namespace
 
 const om::InterfaceInfo& taskInterfaceInfo() {
     static const om::InterfaceInfo info = buildTaskInterface();
-    return info;
-}
-
-const om::ClassInfo& taskClassInfo() {
-    static const om::ClassInfo info{"Task", kClsidTask, "Task Object", &taskInterfaceInfo()};
     return info;
 }
 

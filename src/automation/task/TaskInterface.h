@@ -5,6 +5,7 @@
 #include "platform/ObjectModel.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace zk::automation {
 
@@ -42,12 +43,14 @@ inline constexpr std::int32_t ClearSteps = 30;
 inline constexpr std::int32_t LoadFromFile = 31;
 } // namespace TaskDispid
 
-inline const om::Guid kIidTask = *om::Guid::parse("{1136E491-2285-11D2-B65D-00A0C9B805AB}");
-inline const om::Guid kClsidTask = *om::Guid::parse("{1136E492-2285-11D2-B65D-00A0C9B805AB}");
+// The texts are what the tables parse: the library's factories read the class table while it
+// is being loaded, before other globals of it may have been set up.
+inline constexpr std::string_view kIidTaskText = "{1136E491-2285-11D2-B65D-00A0C9B805AB}";
+inline constexpr std::string_view kClsidTaskText = "{1136E492-2285-11D2-B65D-00A0C9B805AB}";
+inline const om::Guid kIidTask = *om::Guid::parse(kIidTaskText);
+inline const om::Guid kClsidTask = *om::Guid::parse(kClsidTaskText);
 
 // ITask: each property has a get entry and, when writable, a put entry with the same id.
 const om::InterfaceInfo& taskInterfaceInfo();
-// The creatable class Task, whose default interface is ITask.
-const om::ClassInfo& taskClassInfo();
 
 } // namespace zk::automation
