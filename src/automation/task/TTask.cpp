@@ -31,8 +31,10 @@ std::string singleLine(const om::Variant& value, const char* what) {
 // as an empty task).
 std::string readTaskFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        fail("Cannot read the file \"" + path + "\": " + std::strerror(errno));
+    if (!file) {
+        const int error = errno;
+        fail("Cannot read the file \"" + path + "\": " + std::strerror(error));
+    }
     std::string text;
     char buffer[8192];
     std::size_t n = 0;

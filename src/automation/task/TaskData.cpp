@@ -74,7 +74,8 @@ public:
 
     // A whole decimal number, leading blanks allowed; otherwise the default.
     std::int32_t number(std::int32_t fallback = 0) {
-        std::string_view line = text();
+        const std::string owned = text();
+        std::string_view line = owned;
         while (!line.empty() && line.front() == ' ')
             line.remove_prefix(1);
         return parseDecimal(line).value_or(fallback);
