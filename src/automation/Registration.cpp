@@ -21,8 +21,7 @@ bool removeKey(RegistryStore& store, const std::string& key) {
 
 std::string versionText(const om::TypeLibraryInfo& library) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d.%d", int(library.majorVersion),
-                  int(library.minorVersion));
+    std::snprintf(text, sizeof text, "%d.%d", int(library.majorVersion), int(library.minorVersion));
     return text;
 }
 

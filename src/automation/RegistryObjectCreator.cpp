@@ -31,10 +31,9 @@ om::Hresult RegistryObjectCreator::classIdOf(std::string_view classId, om::Guid&
         return om::kInvalidProgId;
     }
     const std::string progId(classId);
-    const std::string text =
-        progId.empty() || progId.find('\\') != std::string::npos
-            ? std::string()
-            : defaultText(store_, progId + "\\Clsid");
+    const std::string text = progId.empty() || progId.find('\\') != std::string::npos
+                                 ? std::string()
+                                 : defaultText(store_, progId + "\\Clsid");
     auto parsed = om::Guid::parse(text);
     if (!parsed) {
         error = "Invalid class string: \"" + progId + "\" is not a registered program identifier";

@@ -64,7 +64,8 @@ const om::InterfaceInfo& TZKSystem::interfaceInfo() {
         *om::Guid::parse("{B7653711-257D-11D2-B65E-00A0C9B805AB}"),
         "Services of the system for scripts",
         {
-            property("TaskCount", kTaskCount, VarType::Long, "The number of tasks in the task file"),
+            property("TaskCount", kTaskCount, VarType::Long,
+                     "The number of tasks in the task file"),
             property("TaskList", kTaskList, VarType::String,
                      "The task names of the task file, each ended by CR LF"),
             method("RASDisconnect", kRasDisconnect, VarType::Long, {},
@@ -115,6 +116,8 @@ std::vector<std::string> TZKSystem::taskNames() {
     // No task file yet means no tasks; the object never creates one.
     if (preferences.TaskFile.empty() || !std::filesystem::exists(preferences.TaskFile, ec))
         return {};
+    if (!ZKTaskList::IsTaskFile(preferences.TaskFile))
+        throw AutomationError{om::kUnexpected, preferences.TaskFile + ": not a task file"};
     ZKTaskList list(preferences.TaskFile);
     const TaskFileLoad load = list.LoadFromFile();
     if (!load.ok())

@@ -9,7 +9,8 @@ constexpr std::int32_t kNoDialUpService = 623;
 } // namespace
 
 DialUpResult UnavailableDialUp::connect(const std::string& entry) {
-    return {kNoDialUpService, "Error 623: no dial-up service is available to dial \"" + entry + "\""};
+    return {kNoDialUpService,
+            "Error 623: no dial-up service is available to dial \"" + entry + "\""};
 }
 
 DialUpResult UnavailableDialUp::hangUp(const std::string& entry) {
