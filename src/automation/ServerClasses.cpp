@@ -2,6 +2,7 @@
 
 #include "automation/TZKAction.h"
 #include "automation/TZKSystem.h"
+#include "automation/task/TTask.h"
 
 #include <array>
 
@@ -9,6 +10,7 @@ namespace zk::automation {
 
 std::span<const ServerClass> serverClasses() {
     static const std::array classes = {
+        ServerClass{&TTask::classInfo(), &TTask::create},
         ServerClass{&TZKSystem::classInfo(), &TZKSystem::create},
         ServerClass{&TZKAction::classInfo(), &TZKAction::create},
     };
