@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <thread>
 
 namespace basic {
 
@@ -231,6 +232,8 @@ void BasicVm::pushFrame(const Function& fn, Value* base) {
 
 bool BasicVm::tickSlow() {
     executed_ += uint64_t(tickSize_);
+    if (tickHandler_)
+        tickHandler_();
     if (stopRequested_.load(std::memory_order_relaxed))
         throw HostStop{errorText(err::Stopped)};
     if (stepLimit_ && executed_ >= stepLimit_)
@@ -240,6 +243,22 @@ bool BasicVm::tickSlow() {
         tickSize_ = int64_t(stepLimit_ - executed_);
     tick_ = tickSize_;
     return hook_ || trace_;
+}
+
+void BasicVm::sleepFor(std::chrono::milliseconds duration) {
+    constexpr std::chrono::milliseconds slice{10};
+    auto end = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        if (tickHandler_)
+            tickHandler_();
+        if (stopRequested_.load(std::memory_order_relaxed))
+            throw HostStop{errorText(err::Stopped)};
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, slice));
+    }
 }
 
 void BasicVm::statementHook(const Function& fn, uint32_t pc) {

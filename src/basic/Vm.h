@@ -9,6 +9,7 @@
 #include "basic/RuntimeServices.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -54,6 +55,12 @@ public:
     }
     // Thread-safe: the running script stops at its next statement with error 1000.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
+    // Called on the script's thread every few thousand steps while the script works: the
+    // host's regular turn (events, messages). It may call requestStop().
+    void setTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
+    // Waits on the script's thread (Sleep, Wait) while the host keeps its turn through the
+    // tick handler; a stop request ends the wait and the run at once.
+    void sleepFor(std::chrono::milliseconds duration);
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.
@@ -108,6 +115,7 @@ private:
 
     std::function<void(BasicVm&, const StatementInfo&)> hook_;
     std::atomic<bool> stopRequested_{false};
+    std::function<void()> tickHandler_;
     uint64_t stepLimit_ = 0;
     uint64_t executed_ = 0;
     int64_t tick_ = 1;

@@ -1,8 +1,10 @@
-// zkbasic: runs a BASIC script from the terminal. Print output goes to standard output;
-// errors go to standard error with file, line and call stack, and the exit status is 1.
+// zkbasic: runs a BASIC script from the terminal through the engine's control. Print output goes to
+// standard output; errors go to standard error with file, line and call stack, and the exit status
+// is 1.
 
 #include "basic/Disassembler.h"
 #include "basic/Engine.h"
+#include "basic/ScriptControl.h"
 
 #include <fstream>
 #include <iostream>
@@ -14,6 +16,24 @@ namespace {
 int usage() {
     std::cerr << "usage: zkbasic [--disasm | --trace] FILE [ARGS...]\n";
     return 2;
+}
+
+void addCommand(basic::Engine& engine, const std::string& command) {
+    engine.builtins().add(
+        "Command", 0, 0, basic::VType::String,
+        [command](basic::BasicVm&, basic::Value*, int) { return basic::Value::str(command); });
+}
+
+int disassembleFile(const std::string& file, std::istream& in) {
+    std::stringstream text;
+    text << in.rdbuf();
+    basic::Engine engine;
+    addCommand(engine, {});
+    engine.setErrorCallback([](const basic::ErrorReport& r) { std::cerr << r.format() << "\n"; });
+    if (!engine.addModule(file, text.str()) || !engine.compile())
+        return 1;
+    std::cout << basic::disassemble(*engine.program());
+    return 0;
 }
 
 } // namespace
@@ -38,34 +58,32 @@ int main(int argc, char** argv) {
         std::cerr << "zkbasic: cannot open " << file << "\n";
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    if (disasm)
+        return disassembleFile(file, in);
 
     std::string command;
     for (; i < argc; ++i)
         command += (command.empty() ? "" : " ") + std::string(argv[i]);
 
-    basic::Engine engine;
-    engine.builtins().add(
-        "Command", 0, 0, basic::VType::String,
-        [command](basic::BasicVm&, basic::Value*, int) { return basic::Value::str(command); });
-    engine.setErrorCallback([](const basic::ErrorReport& r) {
+    basic::ScriptControl control;
+    basic::RuntimeServices services;
+    services.commandLine = command;
+    control.setServices(services);
+    control.OnPrepareEngine = [command](basic::Engine& engine) { addCommand(engine, command); };
+    control.OnEngineReady = [trace](basic::Engine& engine) {
+        if (trace)
+            engine.vm()->setTrace(&std::cerr);
+        engine.vm()->setOutput([](std::string_view s) { std::cout << s; });
+    };
+    control.OnErrorAlert = [&control](const std::string& text) {
         std::cout.flush();
-        std::cerr << r.format() << "\n";
-        for (const auto& entry : r.callStack)
+        std::cerr << text << "\n";
+        for (const auto& entry : control.lastErrorReport().callStack)
             std::cerr << "    in " << entry.procedure << " (" << entry.file << ":" << entry.line
                       << ")\n";
-    });
-    if (!engine.addModule(file, text.str()) || !engine.compile())
-        return 1;
-    if (disasm) {
-        std::cout << basic::disassemble(*engine.program());
-        return 0;
-    }
-    if (trace)
-        engine.vm()->setTrace(&std::cerr);
-    engine.vm()->setOutput([](std::string_view s) { std::cout << s; });
-    bool ok = engine.run("Main");
+    };
+    bool started = control.RunFile(file);
+    control.Wait();
     std::cout.flush();
-    return ok ? 0 : 1;
+    return started && control.ErrorText().empty() ? 0 : 1;
 }
