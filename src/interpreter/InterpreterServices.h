@@ -22,6 +22,9 @@ class ThreadRegistry;
 class Trash;
 class UserDialogs;
 class WindowFinder;
+namespace om {
+class ObjectCreator;
+}
 
 struct InterpreterServices {
     EventLog* log = nullptr;
@@ -37,7 +40,8 @@ struct InterpreterServices {
     Trash* trash = nullptr;
     UserDialogs* dialogs = nullptr; // MESSAGE and REMINDER boxes
     SoundPlayer* sound = nullptr;
-    NetClients* net = nullptr; // FTP, SMTP and POP
+    NetClients* net = nullptr;            // FTP, SMTP and POP
+    om::ObjectCreator* objects = nullptr; // the automation objects of SCRIPT steps
 };
 
 } // namespace zk

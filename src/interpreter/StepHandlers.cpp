@@ -9,7 +9,7 @@ StepHandler findStepHandler(std::string_view keyword) {
         std::unordered_map<std::string_view, StepHandler> map;
         for (auto group : {loopHandlers(), localFileHandlers(), programHandlers(), systemHandlers(),
                            windowHandlers(), keyHandlers(), userHandlers(), ftpHandlers(),
-                           mailHandlers()})
+                           mailHandlers(), scriptHandlers()})
             for (const StepHandlerEntry& entry : group)
                 map.emplace(entry.keyword, entry.handler);
         return map;

@@ -32,5 +32,6 @@ std::span<const StepHandlerEntry> keyHandlers();
 std::span<const StepHandlerEntry> userHandlers();
 std::span<const StepHandlerEntry> ftpHandlers();
 std::span<const StepHandlerEntry> mailHandlers();
+std::span<const StepHandlerEntry> scriptHandlers();
 
 } // namespace zk

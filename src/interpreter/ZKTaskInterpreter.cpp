@@ -1,6 +1,7 @@
 #include "interpreter/ZKTaskInterpreter.h"
 
 #include "common/SecretMasking.h"
+#include "interpreter/ScriptSteps.h"
 #include "interpreter/StepHandlers.h"
 #include "interpreter/ThreadRegistry.h"
 #include "platform/CommandChannel.h"
@@ -139,6 +140,8 @@ void ZKTaskInterpreter::RunSteps() {
         break;
     }
     result_ = result;
+    if (NeedsScriptWriteBack(*ThisTask, taskName_))
+        WriteScriptChanges(*this, taskName_);
 
     if (ChainPending)
         startFollowOnTask();

@@ -4,7 +4,24 @@
 
 namespace zk {
 
-void appendTaskRecord(const ZKTask& task, std::vector<std::string>& lines) {
+namespace {
+
+std::string taskDataLaunchLine(DateTime when) {
+    const DateTimeParts parts = decodeDateTime(when);
+    const bool midnight = parts.hour == 0 && parts.minute == 0 && parts.second == 0;
+    return midnight ? formatShortDate(when) : formatShortDate(when) + " " + formatLongTime(when);
+}
+
+std::optional<DateTime> parseTaskDataLaunchLine(std::string_view text, DateTimeParseError* why) {
+    // The date alone stands for midnight.
+    if (text.find(' ') == std::string_view::npos)
+        return parseTaskFileDateTime(std::string(text) + " 12:00:00 AM", why);
+    return parseTaskFileDateTime(text, why);
+}
+
+} // namespace
+
+void appendTaskRecord(const ZKTask& task, std::vector<std::string>& lines, LaunchLineForm form) {
     auto number = [&](std::int32_t n) { lines.push_back(std::to_string(n)); };
     auto flag = [&](bool b) { lines.push_back(b ? "1" : "0"); };
     auto list = [&](const std::vector<std::string>& entries) {
@@ -12,7 +29,8 @@ void appendTaskRecord(const ZKTask& task, std::vector<std::string>& lines) {
         lines.insert(lines.end(), entries.begin(), entries.end());
     };
     lines.push_back(task.TaskName);
-    lines.push_back(formatTaskFileDateTime(task.LaunchDateTime));
+    lines.push_back(form == LaunchLineForm::TaskFile ? formatTaskFileDateTime(task.LaunchDateTime)
+                                                     : taskDataLaunchLine(task.LaunchDateTime));
     number(task.Frequency);
     number(task.Interval);
     number(task.IntervalType);
@@ -92,13 +110,15 @@ private:
 } // namespace
 
 std::optional<RecordError> readTaskRecord(std::span<const std::string> lines, std::size_t& pos,
-                                          ZKTask& task) {
+                                          ZKTask& task, LaunchLineForm form) {
     RecordReader r(lines, pos, task.TaskName);
     if (const std::string* name = r.next("the task name"))
         task.TaskName = *name;
     if (const std::string* when = r.next("the launch date and time")) {
         DateTimeParseError why;
-        if (const auto value = parseTaskFileDateTime(*when, &why))
+        const auto value = form == LaunchLineForm::TaskFile ? parseTaskFileDateTime(*when, &why)
+                                                            : parseTaskDataLaunchLine(*when, &why);
+        if (value)
             task.LaunchDateTime = *value;
         else
             r.fail(r.pos() - 1, "expected " + why.expected);
@@ -124,6 +144,23 @@ std::optional<RecordError> readTaskRecord(std::span<const std::string> lines, st
     if (const std::string* window = r.next("the window name line"))
         task.WindowName = *window;
     return r.error;
+}
+
+std::string taskDataText(const ZKTask& task) {
+    std::vector<std::string> lines;
+    appendTaskRecord(task, lines, LaunchLineForm::TaskData);
+    return joinLines(lines);
+}
+
+std::optional<RecordError> readTaskDataText(std::string_view text, ZKTask& task) {
+    const std::vector<std::string> lines = splitLines(text);
+    ZKTask read;
+    std::size_t pos = 0;
+    if (auto error = readTaskRecord(lines, pos, read, LaunchLineForm::TaskData))
+        return error;
+    read.Running = true;
+    AssignTask(read, task);
+    return std::nullopt;
 }
 
 std::vector<std::string> splitLines(std::string_view text) {

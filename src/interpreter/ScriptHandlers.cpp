@@ -1,0 +1,213 @@
+// SCRIPT: runs a BASIC script with the running task attached as "CurrentTask.", the system
+// object as "Zentrik." and the action object as "Action.". The script changes the task through
+// its task data text; the changes land in the run's working copy, which is written back to the
+// task file when the run ends.
+#include "basic/ScriptControl.h"
+#include "common/ProgramFolders.h"
+#include "interpreter/ScriptSteps.h"
+#include "interpreter/StepHandlers.h"
+#include "interpreter/ZKTaskInterpreter.h"
+#include "platform/MainThreadInvoker.h"
+#include "platform/ObjectModel.h"
+#include "taskmodel/TaskRecord.h"
+#include "taskmodel/ZKTaskList.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace zk {
+namespace {
+
+constexpr const char* kTaskClass = "{1136E492-2285-11D2-B65D-00A0C9B805AB}";
+constexpr const char* kSystemClass = "{B7653712-257D-11D2-B65E-00A0C9B805AB}";
+constexpr const char* kActionClass = "{9AE72AE1-4383-11D2-BA1D-00A0C9B805AB}";
+constexpr auto kRunPoll = std::chrono::milliseconds(100);
+
+// Runs work on the main thread where there is one (the objects and the engine are set up,
+// read and released there), else on the calling thread.
+void onMainThread(ZKTaskInterpreter& run, const std::function<void()>& work) {
+    if (!run.Services.mainThread || !run.Services.mainThread->call(work))
+        work();
+}
+
+om::Ref<om::IDispatch> createObject(om::ObjectCreator* creator, const char* classId) {
+    om::Ref<om::IDispatch> object;
+    std::string error;
+    if (creator)
+        creator->create(classId, object, error);
+    return object;
+}
+
+bool invokeProperty(const om::Ref<om::IDispatch>& object, const char* name, om::InvokeFlags kind,
+                    std::vector<om::Variant> args, om::Variant* result) {
+    int32_t dispid = om::kDispidUnknown;
+    if (!om::succeeded(object->GetIDsOfNames(name, dispid)))
+        return false;
+    om::ErrorInfo error;
+    return om::succeeded(object->Invoke(dispid, kind, args, result, &error));
+}
+
+std::string legacyCode() {
+    const std::filesystem::path file = std::filesystem::path(ProgramFolder()) / "LEGACY.BAS";
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Everything of one SCRIPT step: created at set-up, released at clean-up.
+struct ScriptSession {
+    std::unique_ptr<basic::ScriptControl> engine;
+    om::Ref<om::IDispatch> task;
+    om::Ref<om::IDispatch> system;
+    om::Ref<om::IDispatch> action;
+
+    void release() {
+        if (engine) {
+            engine->SetRun(0);
+            engine->RemoveExtensions("");
+        }
+        task = nullptr;
+        system = nullptr;
+        action = nullptr;
+        engine.reset();
+    }
+};
+
+StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
+    StepResult result = StepResult::Succeeded;
+    ScriptSession session;
+    bool created = false;
+    onMainThread(run, [&] {
+        session.engine = std::make_unique<basic::ScriptControl>();
+        session.task = createObject(run.Services.objects, kTaskClass);
+        session.system = createObject(run.Services.objects, kSystemClass);
+        session.action = createObject(run.Services.objects, kActionClass);
+        created = session.task && session.system && session.action;
+        if (!created)
+            return;
+        basic::ScriptControl& engine = *session.engine;
+        engine.AddExtension("CurrentTask.", session.task);
+        engine.AddExtension("Zentrik.", session.system);
+        engine.AddExtension("Action.", session.action);
+        invokeProperty(session.task, "TaskData", om::kInvokePropertyPut,
+                       {taskDataText(*run.WorkingCopy)}, nullptr);
+        basic::RuntimeServices services;
+        services.processes = run.Services.processes;
+        services.objects = run.Services.objects;
+        engine.setServices(std::move(services));
+        engine.OnErrorAlert = [&run](const std::string& text) {
+            run.PostStatus(text);
+            run.WriteLog("(!) " + text, kLogFailure);
+        };
+        if (std::string hidden = legacyCode(); !hidden.empty())
+            engine.SetHiddenCode(std::move(hidden));
+        run.ThisTask->Running = true;
+        invokeProperty(session.task, "Active", om::kInvokePropertyPut, {int32_t(1)}, nullptr);
+    });
+    if (!created) {
+        run.PostStatus("Could not create Basic Extensions.");
+        run.WriteLog("Could not create BASIC Extensions.", kLogFailure);
+        onMainThread(run, [&] { session.release(); });
+        return StepResult::Failed;
+    }
+
+    basic::ScriptControl& engine = *session.engine;
+    if (!engine.RunFile(parameters)) {
+        // The alert has reported why. A script with a compile error ran as far as it could,
+        // like one with a run-time error; a script file that cannot be read is a failed step.
+        const bool scriptFault = !engine.lastErrorReport().message.empty();
+        onMainThread(run, [&] { session.release(); });
+        return scriptFault ? StepResult::Succeeded : StepResult::Failed;
+    }
+    while (engine.Run() != 0) {
+        // A task that is being killed takes its script with it.
+        if (run.terminated())
+            engine.SetRun(0);
+        std::this_thread::sleep_for(kRunPoll);
+    }
+
+    onMainThread(run, [&] {
+        om::Variant data;
+        if (invokeProperty(session.task, "TaskData", om::kInvokePropertyGet, {}, &data)) {
+            const std::string* text = data.get<std::string>();
+            const auto error = readTaskDataText(text ? *text : std::string(), *run.WorkingCopy);
+            if (error) {
+                run.PostStatus("The script left task data that cannot be read.");
+                run.WriteLog("(!) The script left task data that cannot be read: line " +
+                                 std::to_string(error->line + 1) + ": " + error->expected,
+                             kLogFailure);
+                result = StepResult::Failed;
+            }
+        }
+        om::Variant active;
+        if (invokeProperty(session.task, "Active", om::kInvokePropertyGet, {}, &active)) {
+            const int32_t* value = active.get<int32_t>();
+            if (value && *value == 0 && result == StepResult::Succeeded)
+                result = StepResult::StopTask;
+        }
+        session.release();
+    });
+    return result;
+}
+
+constexpr StepHandlerEntry kEntries[] = {
+    {"SCRIPT", scriptStep},
+};
+
+} // namespace
+
+std::span<const StepHandlerEntry> scriptHandlers() {
+    return kEntries;
+}
+
+void WriteScriptChanges(ZKTaskInterpreter& run, const std::string& startName) {
+    const ZKTask& changed = *run.WorkingCopy;
+    if (changed.StepsReadCount <= 0) {
+        run.PostStatus("Couldn't write Script changes to task file.");
+        run.WriteLog("Couldn't write Script changes to task file.", kLogFailure);
+        return;
+    }
+    ZKTaskList* owner = run.ThisTask->Owner;
+    if (!owner)
+        return;
+    ZKTaskList list(owner->FileName);
+    list.FileLock = owner->FileLock;
+    ZKTask record;
+    AssignTask(changed, record);
+    // Loaded before the lock as well: a first use of the lock does not reload, and an empty
+    // list must never be saved over the file.
+    if (!list.LoadFromFile().ok() || !list.LockTaskFile())
+        return;
+    const TaskPtr stored = list.taskNamed(startName);
+    if (!stored) {
+        list.UnlockTaskFile();
+        return;
+    }
+    record.Running = false;
+    record.Holding = false;
+    record.LaunchDateTime = stored->LaunchDateTime;
+    if (record.Frequency == 0)
+        record.Active = stored->Active;
+    AssignTask(record, *stored);
+    if (auto error = list.SaveToFile())
+        run.WriteLog("(!) Couldn't write Script changes to task file: " + error->message,
+                     kLogFailure);
+    list.UnlockTaskFile();
+}
+
+bool NeedsScriptWriteBack(const ZKTask& task, const std::string& startName) {
+    if (startName == "Task Interpreter")
+        return false;
+    for (const std::string& step : task.Steps)
+        if (step.find("SCRIPT: ") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace zk
