@@ -152,18 +152,18 @@ protected:
         return list;
     }
 
-    void startLauncher() {
+    // program: the launcher's file; another folder holds other companions.
+    void startLauncher(const std::string& program = ZK_BIN_DIR "/zentrik") {
         launcher_ = ::fork();
         if (launcher_ == 0) {
-            const std::string program = ZK_BIN_DIR "/zentrik";
             ::execl(program.c_str(), program.c_str(), nullptr);
             ::_exit(127);
         }
     }
 
     // Started, serving macros and logging.
-    void startLauncherAndWait() {
-        startLauncher();
+    void startLauncherAndWait(const std::string& program = ZK_BIN_DIR "/zentrik") {
+        startLauncher(program);
         ASSERT_TRUE(waitUntil([&] { return logCount("Zentrik Launcher Started") == 1; }))
             << logText();
         ASSERT_TRUE(waitUntil([&] {
