@@ -45,30 +45,31 @@ protected:
     void startDocked() {
         writeTasks({{.name = "Idle"}});
         startLauncherAndWait(programFolder_ + "/zentrik");
-        ASSERT_TRUE(waitUntil([&] { return !trayIcon().empty(); })) << "no icon in the tray";
+        ASSERT_TRUE(waitUntil([&] { return !(icon_ = trayIcon()).empty(); }))
+            << "no icon in the tray";
     }
 
-    // The launcher's only mapped window while no menu or box is open: its
+    // The launcher's only mapped window before any menu or box opens: its
     // icon, embedded in the notification area.
     std::string trayIcon() {
-        const CommandRun run = runCommand("xdotool search --onlyvisible --pid " +
-                                          std::to_string(launcherPid()) + " ''");
+        const CommandRun run = runCommand("xdotool search --all --onlyvisible --pid " +
+                                          std::to_string(launcherPid()) + " --name ''");
         std::istringstream ids(run.output);
         std::string id;
         ids >> id;
         return run.exitCode == 0 ? id : std::string();
     }
 
-    // Opens the icon's menu with the right button and types the keys there.
+    // Opens the icon's menu with the right button and types the keys there,
+    // the pointer moved off the menu so that no item is chosen by it.
     void useMenu(const std::string& keys) {
-        const std::string icon = trayIcon();
-        ASSERT_FALSE(icon.empty());
-        ASSERT_EQ(runCommand("xdotool mousemove --window " + icon + " 8 8 click 3").exitCode, 0);
+        ASSERT_EQ(runCommand("xdotool mousemove --window " + icon_ + " 8 8 click 3").exitCode, 0);
         ASSERT_TRUE(waitUntil([&] {
-            const CommandRun run = runCommand("xdotool search --onlyvisible --pid " +
-                                              std::to_string(launcherPid()) + " ''");
+            const CommandRun run = runCommand("xdotool search --all --onlyvisible --pid " +
+                                              std::to_string(launcherPid()) + " --name ''");
             return std::count(run.output.begin(), run.output.end(), '\n') >= 2;
         })) << "the menu did not open";
+        ASSERT_EQ(runCommand("xdotool mousemove 600 600").exitCode, 0);
         std::this_thread::sleep_for(200ms);
         ASSERT_EQ(runCommand("xdotool key --clearmodifiers " + keys).exitCode, 0);
     }
@@ -77,6 +78,7 @@ protected:
 
     static inline std::string programFolder_;
     pid_t tray_ = -1;
+    std::string icon_;
 };
 
 TEST_F(LauncherTrayTest, TheMenuSwitchesProcessingAndOpensTheAdministrationProgram) {
@@ -92,14 +94,14 @@ TEST_F(LauncherTrayTest, TheMenuSwitchesProcessingAndOpensTheAdministrationProgr
     EXPECT_TRUE(waitUntil([&] { return settingsStarted(); }));
 }
 
-// "Exit", the last item, asks first when the preferences say so; No
-// (the default) keeps the launcher, Yes ends it.
+// "Exit" asks first when the preferences say so; No (the default) keeps the
+// launcher, Yes ends it.
 TEST_F(LauncherTrayTest, ExitAsksAndEndsTheLauncherOnlyOnYes) {
     ZKPreferences prefs(store(), true);
     prefs.WarnOnShutdown = true;
     prefs.Save();
     startDocked();
-    useMenu("Up Return");
+    useMenu("Up Return"); // "Exit", the last item
     std::string box;
     ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Quit Zentrik")).empty(); }));
     ASSERT_TRUE(pressKeyIn(box, "Return"));
@@ -108,7 +110,7 @@ TEST_F(LauncherTrayTest, ExitAsksAndEndsTheLauncherOnlyOnYes) {
     EXPECT_TRUE(launcherRunning());
     EXPECT_EQ(logCount("Zentrik Launcher shutdown."), 0);
 
-    useMenu("Up Return");
+    useMenu("Up Return"); // "Exit", the last item
     ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Quit Zentrik")).empty(); }));
     ASSERT_TRUE(pressKeyIn(box, "y"));
     EXPECT_EQ(waitForLauncherEnd(), 0);
