@@ -14,6 +14,7 @@ enum class SystemEvent {
     DisplayChange, // a screen was added, removed or resized
     PaletteChange, // the desktop's colours or theme changed
     SpoolerChange, // a print job changed
+    EndSession,    // the machine shuts down or the user's session ends
 };
 
 class SystemEventSource {
@@ -27,6 +28,9 @@ public:
     virtual bool signalsByPriority() const { return false; }
     // Consumes what has arrived and returns the events it means (possibly none).
     virtual std::vector<SystemEvent> readEvents() = 0;
+    // The program has done what it does at the end of the session; a source
+    // that holds the end back lets it go on.
+    virtual void endOfSessionHandled() {}
 };
 
 } // namespace zk

@@ -11,8 +11,9 @@
 namespace zk {
 
 SystemEventWatch::SystemEventWatch(TZKWinTrigger& trigger,
-                                   const std::vector<SystemEventSource*>& sources, QObject* owner)
-    : QObject(owner), trigger_(trigger) {
+                                   const std::vector<SystemEventSource*>& sources,
+                                   std::function<void()> endOfSession, QObject* owner)
+    : QObject(owner), trigger_(trigger), endOfSession_(std::move(endOfSession)) {
     for (SystemEventSource* source : sources) {
         if (!source || source->eventFd() < 0)
             continue;
@@ -45,6 +46,10 @@ void SystemEventWatch::deliver(SystemEventSource& source) {
             break;
         case SystemEvent::SpoolerChange:
             trigger_.DoSpoolChange();
+            break;
+        case SystemEvent::EndSession:
+            if (endOfSession_)
+                endOfSession_();
             break;
         }
     }

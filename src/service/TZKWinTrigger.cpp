@@ -67,15 +67,19 @@ void TZKWinTrigger::hotkeyPressed(int id) {
 
 // Each subscribed task once per event, in list order; the count is read
 // anew at every step.
-void TZKWinTrigger::launchSubscribers(std::int32_t eventBit, bool onlyEnabled) {
+std::vector<TaskPtr> TZKWinTrigger::launchSubscribers(std::int32_t eventBit, bool onlyEnabled) {
+    std::vector<TaskPtr> launched;
     if (!list_ || !launch_)
-        return;
+        return launched;
     for (int i = 0; i < list_->Count(); ++i) {
         const TaskPtr task = list_->TaskAt(i);
         if (task && task->hasTrigger(Trigger::WindowsEvents) && (task->Events & eventBit) &&
-            (task->Active || !onlyEnabled))
+            (task->Active || !onlyEnabled)) {
             launch_(task);
+            launched.push_back(task);
+        }
     }
+    return launched;
 }
 
 void TZKWinTrigger::DoTimeChange() {
@@ -95,6 +99,9 @@ void TZKWinTrigger::DoPalChange() {
 }
 void TZKWinTrigger::DoSpoolChange() {
     launchSubscribers(Event::SpoolerChange, true);
+}
+std::vector<TaskPtr> TZKWinTrigger::DoEndSession() {
+    return launchSubscribers(Event::EndSession, true);
 }
 
 } // namespace zk

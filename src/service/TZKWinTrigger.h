@@ -1,7 +1,8 @@
 #pragma once
 // The hotkey and system-event trigger: launches the tasks subscribed to a
-// system event (time, memory, devices, display, palette, spooler) whenever
-// it happens, and, while active, the task whose hotkey is pressed.
+// system event (time, memory, devices, display, palette, spooler, the end of
+// the session) whenever it happens, and, while active, the task whose hotkey
+// is pressed.
 //
 // Hotkeys are registered under the task's position in the list while the
 // trigger is active; a press launches the task there when it is enabled and
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -54,9 +56,11 @@ public:
     void DoDispChange();
     void DoPalChange();
     void DoSpoolChange();
+    // The tasks it launched, so that the end of the session can wait for them.
+    std::vector<TaskPtr> DoEndSession();
 
 private:
-    void launchSubscribers(std::int32_t eventBit, bool onlyEnabled);
+    std::vector<TaskPtr> launchSubscribers(std::int32_t eventBit, bool onlyEnabled);
 
     GlobalHotkeys* hotkeys_ = nullptr;
     QSocketNotifier* hotkeyEvents_ = nullptr;

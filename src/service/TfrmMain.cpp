@@ -5,6 +5,7 @@
 #include "interpreter/ThreadRegistry.h"
 #include "platform/CommandChannel.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/SystemEvents.h"
 #include "platform/WindowFinder.h"
 #include "service/LauncherMacro.h"
 #include "service/LogFollower.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -34,6 +36,9 @@ constexpr const char* kSettingsCaption = "Zentrik4 Settings";
 constexpr const char* kSettingsProgram = "settings";
 constexpr const char* kDefaultTaskFile = "TASKS.ZKD";
 constexpr int kPollStart = 1000;
+// Below logind's default limit for a delay lock (5 s), so the tasks of the
+// end of the session finish before the shutdown goes on without them.
+constexpr auto kEndSessionBound = std::chrono::seconds(4);
 
 bool fileExists(const std::string& path) {
     std::error_code error;
@@ -161,7 +166,8 @@ bool TfrmMain::FormCreate() {
         ZKWndTrigger->setTaskList(&ZKTaskList_);
         ZKWndTrigger->ScanTime = 750;
         ZKWndTrigger->ToggleState(true);
-        systemEventWatch_ = new SystemEventWatch(*ZKWTrigger, ports_.systemEvents, this);
+        systemEventWatch_ = new SystemEventWatch(
+            *ZKWTrigger, ports_.systemEvents, [this] { EndSession(); }, this);
         ZKLogObj.LogFile = prefs.LogFile;
         ZKLogObj.Threshold = prefs.LogThreshold;
         if (prefs.LogEvents)
@@ -433,6 +439,40 @@ void TfrmMain::mnuExitClick() {
         ports_.macros->executeMacro("Settings", "System", "SHUTDOWN");
     if (frmEventLog && frmEventLog->isVisible())
         frmEventLog->storePlacement(true);
+    quitLauncher();
+}
+
+void TfrmMain::EndSession() {
+    if (endSessionWait_) {
+        endSessionDone();
+        return;
+    }
+    const std::vector<TaskPtr> launched = ZKWTrigger->DoEndSession();
+    const auto deadline = std::chrono::steady_clock::now() + kEndSessionBound;
+    auto stillRunning = [this, launched] {
+        return std::any_of(launched.begin(), launched.end(), [this](const TaskPtr& task) {
+            return task->Running || threads_->isTaskRunning(task->TaskName);
+        });
+    };
+    endSessionWait_ = new QTimer(this);
+    endSessionWait_->setInterval(50);
+    connect(endSessionWait_, &QTimer::timeout, this, [this, stillRunning, deadline] {
+        if (!stillRunning() || std::chrono::steady_clock::now() >= deadline)
+            endSessionDone();
+    });
+    if (stillRunning())
+        endSessionWait_->start();
+    else
+        endSessionDone();
+}
+
+// The sources that hold the end back (logind's delay lock) let it go on.
+void TfrmMain::endSessionDone() {
+    if (endSessionWait_)
+        endSessionWait_->stop();
+    for (SystemEventSource* source : ports_.systemEvents)
+        if (source)
+            source->endOfSessionHandled();
     quitLauncher();
 }
 

@@ -56,7 +56,7 @@ struct LauncherPorts {
     Trash* trash = nullptr;
     SoundPlayer* sound = nullptr;
     SessionControl* session = nullptr;
-    std::vector<SystemEventSource*> systemEvents; // clock, memory, devices
+    std::vector<SystemEventSource*> systemEvents; // clock, memory, devices, spooler, session end
 };
 
 class TfrmMain final : public QWidget {
@@ -72,6 +72,11 @@ public:
     void SetProcessing(bool on);
     void SystemExecuteMacro(const std::string& macro);
     void mnuExitClick();
+    // The end of the session (the machine shutting down, the session
+    // closing, SIGTERM): the tasks subscribed to it run first, for a bounded
+    // time, then the launcher ends like a close request. Asked again while
+    // waiting, it ends at once.
+    void EndSession();
     // At the end of the message loop: closes the log's read handle, answers
     // open boxes and clears the running marks. Returns the number of task
     // runs still going.
@@ -90,6 +95,7 @@ private:
     bool settingsWindowExists();
     void logEvent(const std::string& text, int level);
     void quitLauncher();
+    void endSessionDone();
 
     LauncherPorts ports_;
     SystemClock clock_;
@@ -112,6 +118,7 @@ private:
     TfrmEventLog* frmEventLog = nullptr;
     std::unique_ptr<LogFollower> logReader_;
     bool listening_ = false;
+    QTimer* endSessionWait_ = nullptr;
 };
 
 } // namespace zk

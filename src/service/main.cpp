@@ -7,6 +7,8 @@
 #include "platform/linux/events/ClockChangeSource.h"
 #include "platform/linux/events/DeviceChangeSource.h"
 #include "platform/linux/events/MemoryPressureSource.h"
+#include "platform/linux/events/SessionEndSource.h"
+#include "platform/linux/events/SpoolerChangeSource.h"
 #include "platform/linux/files/FreedesktopTrash.h"
 #include "platform/linux/instance/FlockInstanceLock.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
@@ -20,6 +22,7 @@
 
 #include <QSocketNotifier>
 #include <csignal>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,22 +30,27 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void onEndSignal(int) {
-    const char byte = 1;
+void onEndSignal(int number) {
+    const char byte = static_cast<char>(number);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// The end of the session (SIGTERM) and an interrupt end the message loop
-// like a close request: nothing is asked.
-void endOnSignals(QObject* owner) {
+// SIGTERM and SIGHUP are how the end of the session reaches its programs:
+// the tasks of that event run first. An interrupt ends the message loop
+// like a close request. Nothing is asked either way.
+void endOnSignals(QObject* owner, std::function<void()> endSession) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-        char byte;
-        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-        QCoreApplication::exit(0);
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, owner,
+                     [endSession = std::move(endSession)] {
+                         char byte = 0;
+                         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+                         if (byte == SIGINT)
+                             QCoreApplication::exit(0);
+                         else
+                             endSession();
+                     });
     struct sigaction action {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
@@ -65,7 +73,9 @@ int main(int argc, char** argv) {
     zk::LauncherApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentrik Task Service"));
     QApplication::setQuitOnLastWindowClosed(false);
-    endOnSignals(&app);
+    std::unique_ptr<zk::TfrmMain> frmMain;
+    // Signals are read by the message loop, which runs once frmMain exists.
+    endOnSignals(&app, [&frmMain] { frmMain->EndSession(); });
 
     zk::SqliteRegistryStore store(zk::SqliteRegistryStore::defaultPath());
     zk::SdBusMacroClient macros;
@@ -79,6 +89,8 @@ int main(int argc, char** argv) {
     zk::ClockChangeSource clockChanges;
     zk::MemoryPressureSource memoryPressure;
     zk::DeviceChangeSource deviceChanges;
+    zk::SpoolerChangeSource spoolerChanges;
+    zk::SessionEndSource sessionEnd;
 
     zk::LauncherPorts ports;
     ports.store = &store;
@@ -91,11 +103,14 @@ int main(int argc, char** argv) {
     ports.desktop = &desktop;
     ports.hotkeys = &hotkeys;
     ports.windows = &desktop;
-    ports.systemEvents = {&clockChanges, &memoryPressure, &deviceChanges};
+    ports.systemEvents = {&clockChanges, &memoryPressure, &deviceChanges, &spoolerChanges,
+                          &sessionEnd};
 
-    auto frmMain = std::make_unique<zk::TfrmMain>(ports);
-    if (!frmMain->FormCreate())
+    frmMain = std::make_unique<zk::TfrmMain>(ports);
+    if (!frmMain->FormCreate()) {
+        frmMain.reset(); // before the adapters it uses
         return 0;
+    }
     frmMain->winId(); // the hidden window exists from here on, never shown
     const int result = app.exec();
 

@@ -96,6 +96,10 @@ protected:
         setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
         setenv("XDG_STATE_HOME", (root_ + "/state").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
+        // No system bus and no print server of the machine's: a test that
+        // needs them brings its own.
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + root_ + "/runtime/no-bus").c_str(), 1);
+        setenv("CUPS_SERVER", (root_ + "/runtime/no-print-server").c_str(), 1);
         fs::create_directories(dataFolder());
         startBus();
         store_ = std::make_unique<SqliteRegistryStore>(SqliteRegistryStore::defaultPath());
@@ -152,18 +156,18 @@ protected:
         return list;
     }
 
-    void startLauncher() {
+    // program: the launcher's file; another folder holds other companions.
+    void startLauncher(const std::string& program = ZK_BIN_DIR "/zentrik") {
         launcher_ = ::fork();
         if (launcher_ == 0) {
-            const std::string program = ZK_BIN_DIR "/zentrik";
             ::execl(program.c_str(), program.c_str(), nullptr);
             ::_exit(127);
         }
     }
 
     // Started, serving macros and logging.
-    void startLauncherAndWait() {
-        startLauncher();
+    void startLauncherAndWait(const std::string& program = ZK_BIN_DIR "/zentrik") {
+        startLauncher(program);
         ASSERT_TRUE(waitUntil([&] { return logCount("Zentrik Launcher Started") == 1; }))
             << logText();
         ASSERT_TRUE(waitUntil([&] {

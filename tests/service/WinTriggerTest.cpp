@@ -22,6 +22,8 @@ TEST(WinTrigger, EachEventLaunchesItsSubscribersAndTimeChangeAlsoDisabledOnes) {
     add("Memory off", Event::LowMemory, false);
     add("All", 0x3f, true, Trigger::WindowsEvents | Trigger::Hotkey);
     add("No event trigger", 0x3f, true, Trigger::Hotkey);
+    add("Farewell", Event::EndSession, true);
+    add("Farewell off", Event::EndSession, false);
     std::vector<std::string> launched;
     TZKWinTrigger trigger;
     trigger.setTaskList(&list);
@@ -45,6 +47,12 @@ TEST(WinTrigger, EachEventLaunchesItsSubscribersAndTimeChangeAlsoDisabledOnes) {
         (trigger.*c.operation)();
         EXPECT_EQ(launched, c.expected);
     }
+    // The end of the session also says which tasks it launched, to wait for them.
+    launched.clear();
+    const std::vector<TaskPtr> ending = trigger.DoEndSession();
+    EXPECT_EQ(launched, std::vector<std::string>{"Farewell"});
+    ASSERT_EQ(ending.size(), 1u);
+    EXPECT_EQ(ending[0]->TaskName, "Farewell");
 }
 
 } // namespace
