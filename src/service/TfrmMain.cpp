@@ -135,6 +135,10 @@ bool TfrmMain::FormCreate() {
     services_.dialogs = dialogs_.get();
     services_.sound = ports_.sound;
     services_.session = ports_.session;
+    services_.desktop = ports_.desktop;
+    services_.keyboard = ports_.keyboard;
+    services_.net = ports_.net;
+    services_.objects = ports_.objects;
 
     if (prefs.SettingsOpen)
         openSettings();

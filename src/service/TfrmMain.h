@@ -38,11 +38,16 @@ class TZKWinTrigger;
 class TZKWindowTrigger;
 class DesktopWindows;
 class GlobalHotkeys;
+class Keyboard;
+class NetClients;
 class TfrmEventLog;
 class ThreadRegistry;
 class Trash;
 class WindowFinder;
 class ZKPreferences;
+namespace om {
+class ObjectCreator;
+}
 
 // The adapters the launcher runs on; main() makes the Linux ones.
 struct LauncherPorts {
@@ -56,6 +61,9 @@ struct LauncherPorts {
     Trash* trash = nullptr;
     SoundPlayer* sound = nullptr;
     SessionControl* session = nullptr;
+    Keyboard* keyboard = nullptr;         // SEND; may be absent
+    NetClients* net = nullptr;            // FTP and mail steps; may be absent
+    om::ObjectCreator* objects = nullptr; // the automation objects of SCRIPT steps; may be absent
     std::vector<SystemEventSource*> systemEvents; // clock, memory, devices, spooler, session end
 };
 

@@ -1,9 +1,11 @@
 // zentrik, the resident launcher: one per user session, without a visible
 // window; it watches the triggers, runs the tasks and serves the macros of
 // the other programs.
+#include "automation/RegistryObjectCreator.h"
 #include "common/TZKLogger.h"
 #include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/dbus/SdBusMacroServer.h"
+#include "platform/linux/dynload/DlopenSharedLibraries.h"
 #include "platform/linux/events/ClockChangeSource.h"
 #include "platform/linux/events/DeviceChangeSource.h"
 #include "platform/linux/events/MemoryPressureSource.h"
@@ -11,12 +13,14 @@
 #include "platform/linux/events/SpoolerChangeSource.h"
 #include "platform/linux/files/FreedesktopTrash.h"
 #include "platform/linux/instance/FlockInstanceLock.h"
+#include "platform/linux/net/CurlNetClients.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
 #include "platform/linux/registry/SqliteRegistryStore.h"
 #include "platform/linux/session/LogindSessionControl.h"
 #include "platform/linux/sound/PulseSoundPlayer.h"
 #include "platform/linux/x11/X11DesktopWindows.h"
 #include "platform/linux/x11/X11GlobalHotkeys.h"
+#include "platform/linux/x11/X11Keyboard.h"
 #include "service/LauncherApplication.h"
 #include "service/TfrmMain.h"
 
@@ -86,6 +90,10 @@ int main(int argc, char** argv) {
     zk::LogindSessionControl session;
     zk::X11DesktopWindows desktop;
     zk::X11GlobalHotkeys hotkeys;
+    zk::X11Keyboard keyboard;
+    zk::CurlNetClients net;
+    zk::DlopenSharedLibraries libraries;
+    zk::automation::RegistryObjectCreator objects(store, libraries);
     zk::ClockChangeSource clockChanges;
     zk::MemoryPressureSource memoryPressure;
     zk::DeviceChangeSource deviceChanges;
@@ -103,6 +111,9 @@ int main(int argc, char** argv) {
     ports.desktop = &desktop;
     ports.hotkeys = &hotkeys;
     ports.windows = &desktop;
+    ports.keyboard = &keyboard;
+    ports.net = &net;
+    ports.objects = &objects;
     ports.systemEvents = {&clockChanges, &memoryPressure, &deviceChanges, &spoolerChanges,
                           &sessionEnd};
 

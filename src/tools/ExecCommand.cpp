@@ -1,14 +1,18 @@
 // zkctl exec FILE NAME: runs one task in the foreground, without the
 // launcher. Every log line (all levels) and every status message goes to the
 // terminal; secrets are masked as in the log file.
+#include "automation/RegistryObjectCreator.h"
+#include "common/RegistryTaskFileLock.h"
 #include "common/SecretMasking.h"
 #include "interpreter/EventLoopInvoker.h"
 #include "interpreter/ThreadRegistry.h"
 #include "platform/WindowFinder.h"
 #include "platform/linux/dbus/SdBusMacroClient.h"
+#include "platform/linux/dynload/DlopenSharedLibraries.h"
 #include "platform/linux/files/FreedesktopTrash.h"
 #include "platform/linux/net/CurlNetClients.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
+#include "platform/linux/registry/SqliteRegistryStore.h"
 #include "platform/linux/session/LogindSessionControl.h"
 #include "platform/linux/x11/X11DesktopWindows.h"
 #include "platform/linux/x11/X11Keyboard.h"
@@ -68,7 +72,12 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
         err << "usage: zkctl exec FILE NAME\n";
         return 2;
     }
+    // The task file lock and the automation library's registration live in the store: a
+    // SCRIPT step's changes are written back under the lock, as the launcher does.
+    SqliteRegistryStore store(SqliteRegistryStore::defaultPath());
+    RegistryTaskFileLock fileLock(store);
     ZKTaskList list(args[0]);
+    list.FileLock = &fileLock;
     const TaskPtr task = loadNamedTask(list, args[1], "exec", err);
     if (!task)
         return 1;
@@ -84,6 +93,8 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     FreedesktopTrash trash;
     CurlNetClients net;
     LogindSessionControl session;
+    DlopenSharedLibraries libraries;
+    automation::RegistryObjectCreator objects(store, libraries);
     InterpreterServices services;
     services.log = &log;
     services.macros = &administration;
@@ -96,6 +107,7 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     services.session = &session;
     services.trash = &trash;
     services.net = &net;
+    services.objects = &objects;
 
     auto owned = std::make_unique<ZKTaskInterpreter>(task, services);
     ZKTaskInterpreter* first = owned.get();
