@@ -192,9 +192,16 @@ void ScriptControl::ExecuteMenuCommand(int command) {
     case menu::End:
         SetRun(0);
         break;
+    case menu::Pause:
+    case menu::StepInto:
+    case menu::StepOver:
+    case menu::StepOut:
+    case menu::ToggleBreakpoint:
+    case menu::RunToCursor:
+        debugCommand(command);
+        break;
     default:
-        // Open, Save As, printing, new modules and About need a window; the stepping commands
-        // belong to the debugger.
+        // Open, Save As, printing, new modules and About need a window.
         break;
     }
 }
@@ -255,6 +262,8 @@ bool ScriptControl::start(const std::string& file, const std::string& source) {
         return false;
     }
 
+    if (debugging_)
+        attachDebugger(*engine, file);
     BasicVm* vm = engine->vm();
     vm->setTickHandler([this] {
         if (std::chrono::steady_clock::now() - lastDoEvents_ >= doEventsInterval)
@@ -318,8 +327,9 @@ void ScriptControl::runOnScriptThread(std::unique_ptr<Engine> engine) {
         std::lock_guard lock(mutex_);
         activeVm_ = nullptr;
     }
-    engine.reset(); // the run's values and its references to the extensions go here
-    run_ = 0;       // the last touch of this control by this thread
+    releaseDebugger(); // it refers to the engine
+    engine.reset();    // the run's values and its references to the extensions go here
+    run_ = 0;          // the last touch of this control by this thread
 }
 
 void ScriptControl::requestStop() {

@@ -10,6 +10,7 @@
 // thread; everything else on the thread that made the call. A run's values never leave its
 // thread: the attached objects are shared through their own (atomic) reference counts.
 
+#include "basic/Debugger.h"
 #include "basic/Errors.h"
 #include "basic/RuntimeServices.h"
 #include "platform/ObjectModel.h"
@@ -17,8 +18,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,9 +113,32 @@ public:
     ErrorReport lastErrorReport() const;
 
     // Raises OnOverrideMenuCommand; unless cancelled, carries out what a control without a
-    // window of its own can: New, Save, FileExit, Start and End. The others need a window
-    // (dialogs, printing, modules, About) or the debugger, and do nothing here.
+    // window of its own can: New, Save, FileExit, Start, End, and while debugging Pause, the
+    // stepping commands, Toggle Breakpoint and Run To Cursor (at the line of SelStart in Code).
+    // The others need a window (dialogs, printing, modules, About) and do nothing here.
     void ExecuteMenuCommand(int command);
+
+    // Debugging, for the script editor: while on, every run has a debugger, so breakpoints stop
+    // it and Pause and the stepping commands work (a step command with no script running
+    // starts Code stopped at its first line, or at the cursor). Off by default: unattended
+    // runs go at full speed.
+    void SetDebugging(bool on) { debugging_ = on; }
+    bool Debugging() const { return debugging_; }
+    // Breakpoints by file and line, kept across runs; a line without a statement stops at the
+    // next line of its procedure that has one. Toggling the same line again removes it.
+    void ToggleBreakpoint(const std::string& file, int line);
+    std::vector<std::pair<std::string, int>> Breakpoints() const;
+    // While a run is stopped (from any thread; empty, or an error result, otherwise): the call
+    // stack with each frame's locals, the immediate window, and the watch expressions, which
+    // are kept across runs.
+    std::vector<FrameInfo> CallStack();
+    EvalResult Evaluate(const std::string& text, int frame = 0);
+    int AddWatch(const std::string& expression);
+    void RemoveWatch(int id);
+    std::vector<WatchValue> Watches(int frame = 0);
+    // Raised on the script thread when a debugged run stops at a line, and when it goes on.
+    std::function<void(const StopInfo&)> OnStopped;
+    std::function<void()> OnResumed;
 
     // -1: a script runs (it is asked to stop; ask again later); 0: the control may close.
     // (1, a refusal, is never given: the control asks no questions of its own.)
@@ -165,7 +191,19 @@ private:
     std::chrono::steady_clock::time_point lastDoEvents_; // script thread only
 
     bool inOverride_ = false; // OnOverrideMenuCommand is being raised
-    std::string runFile_;     // the file of the run being started or running
+
+    std::atomic<bool> debugging_{false};
+    std::vector<std::pair<std::string, int>> breakpoints_; // under mutex_
+    std::map<int, std::string> watches_;                   // under mutex_
+    int nextWatch_ = 1;
+    // The debugger of the running script; destroyed by the script thread before its engine.
+    mutable std::shared_mutex debugMutex_;
+    std::unique_ptr<Debugger> debugger_;
+    // What a step command asked of a run it started.
+    enum class FirstStop { None, FirstLine, Line };
+    FirstStop firstStop_ = FirstStop::None;
+    int firstStopLine_ = 0;
+    std::string runFile_; // the file of the run being started or running
 
     bool start(const std::string& file, const std::string& source);
     // A new engine with the extensions, the hidden code and the script; nullptr after a
@@ -178,6 +216,13 @@ private:
     void fail(const std::string& text);
     void reportError(const ErrorReport& report);
     void save();
+    // The file name under which Code runs and its breakpoints are kept.
+    std::string codeFileName() const;
+    int caretLine() const;
+    void attachDebugger(Engine& engine, const std::string& file);
+    void releaseDebugger();
+    // The debug commands of ExecuteMenuCommand.
+    void debugCommand(int command);
 };
 
 } // namespace basic

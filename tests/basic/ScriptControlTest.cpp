@@ -6,10 +6,12 @@
 #include "basic/Engine.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -427,3 +429,61 @@ TEST(ScriptControl, DestroyingTheControlStopsItsScript) {
 }
 
 } // namespace
+
+// The editor's run commands through the debugger: a breakpoint set at the cursor, the stack
+// and the immediate window while stopped, stepping, and the watches kept across runs.
+TEST_F(ScriptControlTest, WhileDebuggingTheRunCommandsDriveTheDebugger) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<int> stops;
+    control.OnStopped = [&](const StopInfo& stop) {
+        std::lock_guard lock(m);
+        stops.push_back(stop.line);
+        cv.notify_all();
+    };
+    auto waitForStops = [&](size_t n) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, 10s, [&] { return stops.size() >= n; });
+    };
+    control.SetDebugging(true);
+    control.SetFileName("?Untitled");
+    const std::string code =
+        "Sub Main()\n  Dim x As Long\n  x = 41\n  x = x + 1\n  Print x\nEnd Sub\n";
+    control.SetCode(code);
+    control.SetSelStart(int(code.find("x = x + 1")));
+    control.ExecuteMenuCommand(menu::ToggleBreakpoint);
+    ASSERT_EQ(control.Breakpoints().size(), 1u);
+    const int watch = control.AddWatch("x * 2");
+
+    control.ExecuteMenuCommand(menu::Start);
+    ASSERT_TRUE(waitForStops(1));
+    EXPECT_EQ(stops[0], 4);
+    auto stack = control.CallStack();
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack[0].procedure, "Main");
+    EXPECT_EQ(control.Evaluate("x").value, "41");
+    auto watches = control.Watches();
+    ASSERT_EQ(watches.size(), 1u);
+    EXPECT_EQ(watches[0].id, watch);
+    EXPECT_EQ(watches[0].result.value, "82");
+
+    control.ExecuteMenuCommand(menu::StepOver);
+    ASSERT_TRUE(waitForStops(2));
+    EXPECT_EQ(stops[1], 5);
+    EXPECT_EQ(control.Evaluate("x").value, "42");
+    control.ExecuteMenuCommand(menu::StepOver);
+    control.Wait();
+    EXPECT_EQ(output, " 42 \n");
+    EXPECT_TRUE(control.CallStack().empty());
+
+    // With no script running, Step Into starts Code stopped at its first line; End stops it.
+    control.ExecuteMenuCommand(menu::ToggleBreakpoint); // off again
+    EXPECT_TRUE(control.Breakpoints().empty());
+    control.ExecuteMenuCommand(menu::StepInto);
+    ASSERT_TRUE(waitForStops(3));
+    EXPECT_EQ(stops[2], 3);
+    control.ExecuteMenuCommand(menu::End);
+    control.Wait();
+    EXPECT_EQ(control.Run(), 0);
+    EXPECT_TRUE(alerts.empty());
+}
