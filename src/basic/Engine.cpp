@@ -2,11 +2,17 @@
 
 #include "basic/Ast.h"
 #include "basic/Parser.h"
+#include "basic/library/RuntimeLibrary.h"
 
 namespace basic {
 
 Engine::Engine() {
     registerCoreBuiltins(builtins_);
+    registerFileFunctions(builtins_);
+    registerFileSystemFunctions(builtins_);
+    registerSystemFunctions(builtins_);
+    registerDialogFunctions(builtins_);
+    registerStringStatements(builtins_);
 }
 
 Engine::~Engine() {

@@ -6,6 +6,7 @@
 #include "basic/Value.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace basic {
@@ -33,6 +34,7 @@ struct Function {
     std::vector<int32_t> code;
     std::vector<SourcePos> positions; // one per code word
     std::vector<uint32_t> statements; // offsets of statement starts, ascending
+    std::vector<std::pair<uint32_t, int32_t>> lineNumbers; // numeric labels: offset, number
     int maxStack = 0;                 // locals plus the deepest expression
     SourcePos pos;
 

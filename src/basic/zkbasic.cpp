@@ -3,11 +3,14 @@
 
 #include "basic/Disassembler.h"
 #include "basic/Engine.h"
+#include "basic/TerminalDialogs.h"
+#include "platform/linux/process/PosixProcessLauncher.h"
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -46,9 +49,13 @@ int main(int argc, char** argv) {
         command += (command.empty() ? "" : " ") + std::string(argv[i]);
 
     basic::Engine engine;
-    engine.builtins().add(
-        "Command", 0, 0, basic::VType::String,
-        [command](basic::BasicVm&, basic::Value*, int) { return basic::Value::str(command); });
+    basic::TerminalDialogs dialogs(std::cin, std::cout, isatty(STDIN_FILENO) != 0);
+    zk::PosixProcessLauncher processes;
+    basic::RuntimeServices services;
+    services.dialogs = &dialogs;
+    services.processes = &processes;
+    services.commandLine = command;
+    engine.setServices(std::move(services));
     engine.setErrorCallback([](const basic::ErrorReport& r) {
         std::cout.flush();
         std::cerr << r.format() << "\n";
