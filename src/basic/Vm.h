@@ -55,8 +55,10 @@ public:
     }
     // Thread-safe: the running script stops at its next statement with error 1000.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
-    // For built-ins that wait (Sleep, Wait): they return early once a stop is requested.
+    // For built-ins that wait (Sleep, Wait): they return early once a stop is requested and
+    // then call checkStop(), which ends the run at once as a stop at a statement does.
     bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+    void checkStop();
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.

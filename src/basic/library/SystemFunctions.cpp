@@ -92,6 +92,7 @@ void pause(BasicVm& vm, double ms) {
             return;
         std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(20)));
     }
+    vm.checkStop();
 }
 
 Value sleepFn(BasicVm& vm, Value* a, int) {
