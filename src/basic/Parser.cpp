@@ -1389,6 +1389,7 @@ private:
                     next();
                 }
                 acceptWord("byval");
+                accept(Tok::Hash); // a file number: Input(n, #1)
                 a.expr = parseExpr();
             }
             args.push_back(std::move(a));

@@ -344,6 +344,22 @@ Value lineInputFn(BasicVm& vm, Value* a, int) {
     return Value::str(std::move(line));
 }
 
+// Input(n, #file): the next n bytes as they are, line ends included.
+Value inputCharsFn(BasicVm& vm, Value* a, int) {
+    int32_t n = toLong(a[0]);
+    if (n < 0)
+        raise(err::InvalidCall);
+    OpenFile& f = openFile(vm, a[1]);
+    requireMode(f, {Mode::Input, Mode::Binary});
+    turnAround(f);
+    if (size_t(n) > maxStringLength)
+        raise(err::OutOfStringSpace);
+    std::string s(size_t(n), '\0');
+    if (std::fread(s.data(), 1, s.size(), f.f) != s.size())
+        raise(InputPastEnd);
+    return Value::str(std::move(s));
+}
+
 // One field of Input #: a quoted string, a #...# form or text up to a comma or the line end.
 struct Field {
     std::string text;
@@ -636,6 +652,7 @@ void registerFileFunctions(BuiltinRegistry& r) {
     r.add("#fput", 4, 4, VType::Empty, putFn);
     r.add("#fseek", 2, 2, VType::Empty, seekStatementFn);
 
+    r.add("Input", 2, 2, VType::String, inputCharsFn);
     r.add("Reset", 0, 0, VType::Empty, [](BasicVm& vm, Value* a, int) { return closeFn(vm, a, 0); });
     r.add("FreeFile", 0, 1, VType::Integer, freeFileFn);
     r.add("EOF", 1, 1, VType::Boolean, [](BasicVm& vm, Value* a, int) {

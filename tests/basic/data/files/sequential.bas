@@ -70,6 +70,16 @@ Sub Main()
     Close #1
     ' expect: <one><two><three><><last>
 
+    ' Input(n, #file) reads bytes as they are, line ends included.
+    Open "ends.txt" For Input As #1
+    s = Input(5, #1): Print Left(s, 3); Asc(Mid(s, 4, 1)); Input$(2, 1)
+    ' expect: one 10 wo
+    On Error Resume Next
+    s = Input(LOF(1), #1): Print Err.Number
+    ' expect:  62 
+    On Error GoTo 0
+    Close #1
+
     ' Append adds to the end; Input # past the end raises error 62.
     Open "ends.txt" For Append As #1
     Print #1, "more"
