@@ -34,7 +34,8 @@ struct Function {
     std::vector<int32_t> code;
     std::vector<SourcePos> positions; // one per code word
     std::vector<uint32_t> statements; // offsets of statement starts, ascending
-    std::vector<std::pair<uint32_t, int32_t>> lineNumbers; // numeric labels: offset, number
+    // Numeric line labels (for Erl): code offset and number, ascending.
+    std::vector<std::pair<uint32_t, int32_t>> lineNumbers;
     int maxStack = 0;                 // locals plus the deepest expression
     SourcePos pos;
 

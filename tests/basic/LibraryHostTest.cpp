@@ -1,8 +1,10 @@
 // The runtime library where it meets the host: Shell starting real programs through the
 // process launcher, MsgBox and InputBox through the host's dialogs, DoEvents and Command,
-// Sleep giving way to a stop request, and files closed when a run ends.
+// Sleep giving way to a stop request, files closed when a run ends, and zkbasic's terminal
+// dialogs.
 
 #include "basic/Engine.h"
+#include "basic/TerminalDialogs.h"
 #include "platform/linux/process/PosixProcessLauncher.h"
 
 #include <chrono>
@@ -89,13 +91,16 @@ TEST(LibraryHost, ShellStartsTheProgramWithItsArgumentsAndNoShell) {
     Host host(services);
     // The program gets the quoted argument as one word, with nothing expanded; the relative
     // file lands in the script's current folder.
-    std::string source = "Sub Main()\n"
-                         "    ChDir " + quoted(scratch.path) + "\n"
-                         "    Dim pid\n"
-                         "    pid = Shell(\"/bin/sh -c 'printf \"\"%s\\n\"\" \"\"$1\"\" > out.txt' sh "
-                         "'two words;$HOME `x`'\")\n"
-                         "    Print pid > 0\n"
-                         "End Sub\n";
+    std::string source =
+        "Sub Main()\n"
+        "    ChDir " +
+        quoted(scratch.path) +
+        "\n"
+        "    Dim pid\n"
+        "    pid = Shell(\"/bin/sh -c 'printf \"\"%s\\n\"\" \"\"$1\"\" > out.txt' sh "
+        "'two words;$HOME `x`'\")\n"
+        "    Print pid > 0\n"
+        "End Sub\n";
     ASSERT_TRUE(host.run(source)) << (host.errors.empty() ? "" : host.errors[0].format());
     EXPECT_EQ(host.output, "True\n");
     EXPECT_EQ(waitForFile(scratch.path / "out.txt"), "two words;$HOME `x`\n");
@@ -175,7 +180,8 @@ TEST(LibraryHost, FilesLeftOpenAreClosedWhenTheRunEnds) {
     fs::path file = scratch.path / "left-open.txt";
     ASSERT_TRUE(host.load("Sub Main()\n    Open " + quoted(file) +
                           " For Append As #1\n    Print #1, \"line\"\nEnd Sub\n"
-                          "Sub Fail()\n    Open " + quoted(file) +
+                          "Sub Fail()\n    Open " +
+                          quoted(file) +
                           " For Append As #1\n    Print #1, \"failed\"\n    Error 5\nEnd Sub\n"));
     ASSERT_TRUE(host.engine.run("Main"));
     // A second run can open the same number again: the first run's file was closed.
@@ -186,4 +192,39 @@ TEST(LibraryHost, FilesLeftOpenAreClosedWhenTheRunEnds) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "line\r\nline\r\nfailed\r\n");
+}
+
+TEST(TerminalDialogs, AnswersFromTheTerminalOrTheDefaults) {
+    struct Case {
+        int buttons;
+        const char* typed;
+        bool interactive;
+        int result;
+    };
+    const Case cases[] = {
+        {4, "", false, 6},          // vbYesNo unattended: the default button, Yes
+        {4 + 256, "", false, 7},    // vbDefaultButton2: No
+        {4, "n\n", true, 7},        // first letter
+        {2, "RETRY\n", true, 4},    // whole name, any case
+        {3, "maybe\nc\n", true, 2}, // asks again until a button is named
+        {1, "\n", true, 1},         // Enter: the default
+        {1 + 256, "", true, 2},     // end of input: the default, Cancel
+        {0, "", true, 1},           // a lone OK needs no answer
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.typed);
+        std::ostringstream out;
+        TerminalDialogs dialogs(in, out, c.interactive);
+        EXPECT_EQ(dialogs.messageBox("Go?", c.buttons, "T"), c.result) << c.typed;
+        EXPECT_EQ(out.str().rfind("[T] Go?\n", 0), 0u) << out.str();
+    }
+    std::istringstream in("Bob\n\n");
+    std::ostringstream out;
+    TerminalDialogs dialogs(in, out, true);
+    EXPECT_EQ(dialogs.inputBox("Name?", "", "Ann"), "Bob");
+    EXPECT_EQ(dialogs.inputBox("Name?", "", "Ann"), "Ann");
+    EXPECT_EQ(dialogs.inputBox("Name?", "", "Ann"), std::nullopt);
+    std::istringstream none;
+    TerminalDialogs unattended(none, out, false);
+    EXPECT_EQ(unattended.inputBox("Name?", "", "Ann"), "Ann");
 }

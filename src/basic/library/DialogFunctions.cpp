@@ -3,8 +3,8 @@
 // MsgBox, the default text for InputBox.
 
 #include "basic/Builtins.h"
-#include "basic/Errors.h"
 #include "basic/Convert.h"
+#include "basic/Errors.h"
 #include "basic/Vm.h"
 #include "basic/library/RuntimeLibrary.h"
 
@@ -43,16 +43,30 @@ Value inputBoxFn(BasicVm& vm, Value* a, int argc) {
 } // namespace
 
 void registerDialogFunctions(BuiltinRegistry& r) {
-    r.add("MsgBox", 1, 5, VType::Integer, msgBoxFn); // helpfile and context are accepted
+    r.add("MsgBox", 1, 5, VType::Integer, msgBoxFn);    // helpfile and context are accepted
     r.add("InputBox", 1, 7, VType::String, inputBoxFn); // so are position, helpfile, context
     const std::pair<const char*, int> constants[] = {
-        {"vbOKOnly", 0},           {"vbOKCancel", 1},         {"vbAbortRetryIgnore", 2},
-        {"vbYesNoCancel", 3},      {"vbYesNo", 4},            {"vbRetryCancel", 5},
-        {"vbCritical", 16},        {"vbQuestion", 32},        {"vbExclamation", 48},
-        {"vbInformation", 64},     {"vbDefaultButton1", 0},   {"vbDefaultButton2", 256},
-        {"vbDefaultButton3", 512}, {"vbApplicationModal", 0}, {"vbSystemModal", 4096},
-        {"vbOK", 1},               {"vbCancel", 2},           {"vbAbort", 3},
-        {"vbRetry", 4},            {"vbIgnore", 5},           {"vbYes", 6},
+        {"vbOKOnly", 0},
+        {"vbOKCancel", 1},
+        {"vbAbortRetryIgnore", 2},
+        {"vbYesNoCancel", 3},
+        {"vbYesNo", 4},
+        {"vbRetryCancel", 5},
+        {"vbCritical", 16},
+        {"vbQuestion", 32},
+        {"vbExclamation", 48},
+        {"vbInformation", 64},
+        {"vbDefaultButton1", 0},
+        {"vbDefaultButton2", 256},
+        {"vbDefaultButton3", 512},
+        {"vbApplicationModal", 0},
+        {"vbSystemModal", 4096},
+        {"vbOK", 1},
+        {"vbCancel", 2},
+        {"vbAbort", 3},
+        {"vbRetry", 4},
+        {"vbIgnore", 5},
+        {"vbYes", 6},
         {"vbNo", 7},
     };
     for (const auto& [name, value] : constants)

@@ -6,8 +6,8 @@
 #include "basic/Arrays.h"
 #include "basic/Builtins.h"
 #include "basic/Convert.h"
-#include "basic/library/FileSupport.h"
 #include "basic/Vm.h"
+#include "basic/library/FileSupport.h"
 #include "basic/library/RuntimeLibrary.h"
 
 #include <cctype>
@@ -379,7 +379,8 @@ Field readField(std::FILE* f) {
         int close = c;
         field.quoted = c == '"';
         field.hashed = c == '#';
-        while ((c = std::fgetc(f)) != EOF && c != close && !(field.hashed && (c == '\r' || c == '\n')))
+        while ((c = std::fgetc(f)) != EOF && c != close &&
+               !(field.hashed && (c == '\r' || c == '\n')))
             field.text += char(c);
         // Skip to the delimiter after the closing character.
         if (c == close)
@@ -653,11 +654,11 @@ void registerFileFunctions(BuiltinRegistry& r) {
     r.add("#fseek", 2, 2, VType::Empty, seekStatementFn);
 
     r.add("Input", 2, 2, VType::String, inputCharsFn);
-    r.add("Reset", 0, 0, VType::Empty, [](BasicVm& vm, Value* a, int) { return closeFn(vm, a, 0); });
+    r.add("Reset", 0, 0, VType::Empty,
+          [](BasicVm& vm, Value* a, int) { return closeFn(vm, a, 0); });
     r.add("FreeFile", 0, 1, VType::Integer, freeFileFn);
-    r.add("EOF", 1, 1, VType::Boolean, [](BasicVm& vm, Value* a, int) {
-        return Value::boolean(atEnd(openFile(vm, a[0]).f));
-    });
+    r.add("EOF", 1, 1, VType::Boolean,
+          [](BasicVm& vm, Value* a, int) { return Value::boolean(atEnd(openFile(vm, a[0]).f)); });
     r.add("LOF", 1, 1, VType::Long, [](BasicVm& vm, Value* a, int) {
         int64_t n = sizeOfFile(openFile(vm, a[0]));
         if (n > 2147483647)

@@ -4,8 +4,8 @@
 
 #include "basic/Builtins.h"
 #include "basic/Convert.h"
-#include "basic/library/FileSupport.h"
 #include "basic/Vm.h"
+#include "basic/library/FileSupport.h"
 #include "basic/library/RuntimeLibrary.h"
 
 #include <algorithm>
@@ -116,8 +116,7 @@ Value dirFn(BasicVm& vm, Value* a, int argc) {
     if (!hasWildcard(pattern)) {
         // A plain name: the entry itself when it exists and its kind is wanted.
         fs::file_status st = fs::status(folder / pattern, ec);
-        if (fs::exists(st) &&
-            (!fs::is_directory(st) || (attributes & vbDirectory)) &&
+        if (fs::exists(st) && (!fs::is_directory(st) || (attributes & vbDirectory)) &&
             (pattern[0] != '.' || (attributes & vbHidden)))
             search.names.push_back(pattern);
     } else {
@@ -249,7 +248,7 @@ Value fileLenFn(BasicVm& vm, Value* a, int) {
 Value fileDateTimeFn(BasicVm& vm, Value* a, int) {
     struct stat st = statOf(vm, a[0]);
     std::time_t t = st.st_mtime;
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     double d = serialFromDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
                (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
@@ -286,7 +285,8 @@ Value setAttrFn(BasicVm& vm, Value* a, int) {
     fs::perms perms = fs::status(p, ec).permissions();
     if (ec)
         raiseFileError(ec, p);
-    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if (attr & vbReadOnly)
         fs::permissions(p, write, fs::perm_options::remove, ec);
     else if ((perms & fs::perms::owner_write) == fs::perms::none)
@@ -312,8 +312,8 @@ void registerFileSystemFunctions(BuiltinRegistry& r) {
     r.add("GetAttr", 1, 1, VType::Integer, getAttrFn);
     r.add("SetAttr", 2, 2, VType::Empty, setAttrFn);
     const std::pair<const char*, int> constants[] = {
-        {"vbNormal", vbNormal},       {"vbReadOnly", vbReadOnly}, {"vbHidden", vbHidden},
-        {"vbSystem", vbSystem},       {"vbVolume", vbVolume},     {"vbDirectory", vbDirectory},
+        {"vbNormal", vbNormal},   {"vbReadOnly", vbReadOnly}, {"vbHidden", vbHidden},
+        {"vbSystem", vbSystem},   {"vbVolume", vbVolume},     {"vbDirectory", vbDirectory},
         {"vbArchive", vbArchive},
     };
     for (const auto& [name, value] : constants)

@@ -3,8 +3,8 @@
 // variable from one of these functions, so the variable keeps its length.
 
 #include "basic/Builtins.h"
-#include "basic/Errors.h"
 #include "basic/Convert.h"
+#include "basic/Errors.h"
 #include "basic/Vm.h"
 #include "basic/library/RuntimeLibrary.h"
 

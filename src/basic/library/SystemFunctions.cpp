@@ -3,8 +3,8 @@
 
 #include "basic/Builtins.h"
 #include "basic/Convert.h"
-#include "basic/library/FileSupport.h"
 #include "basic/Vm.h"
+#include "basic/library/FileSupport.h"
 #include "basic/library/RuntimeLibrary.h"
 #include "taskmodel/ArgumentSplitter.h"
 
@@ -84,8 +84,8 @@ Value environFn(BasicVm&, Value* a, int) {
 // Waits in short slices so that the host can still stop the script.
 void pause(BasicVm& vm, double ms) {
     using namespace std::chrono;
-    auto until = steady_clock::now() + duration_cast<steady_clock::duration>(
-                                           duration<double, std::milli>(ms));
+    auto until = steady_clock::now() +
+                 duration_cast<steady_clock::duration>(duration<double, std::milli>(ms));
     while (!vm.stopRequested()) {
         steady_clock::duration left = until - steady_clock::now();
         if (left <= steady_clock::duration::zero())
