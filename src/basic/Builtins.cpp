@@ -286,6 +286,11 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
         if (a[0].t == VType::Null)
             return a[0];
         std::string s = toStr(a[0].t == VType::String ? Value::dbl(toDouble(a[0])) : a[0]);
+        // A fraction shows no zero before its point: " .5", "-.5".
+        if (s.size() > 1 && s[0] == '0' && s[1] == '.')
+            s.erase(0, 1);
+        else if (s.size() > 2 && s[0] == '-' && s[1] == '0' && s[2] == '.')
+            s.erase(1, 1);
         if (a[0].t != VType::Boolean && !s.empty() && s[0] != '-')
             s.insert(s.begin(), ' ');
         return Value::str(s);

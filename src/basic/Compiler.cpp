@@ -89,6 +89,22 @@ public:
         : modules_(modules), builtins_(builtins), hostGlobals_(hostGlobals) {}
 
     Program run() {
+        compileAll();
+        return std::move(prog_);
+    }
+
+    // The program again, plus `snippet` compiled as the last function with the names of
+    // function `scope`: its locals become ByRef parameters in slot order, so the snippet
+    // reads and writes the variables of a running frame of that procedure.
+    Program runInScope(int scope, ProcDecl& snippet) {
+        scope_ = scope;
+        compileAll();
+        compileSnippet(snippet);
+        return std::move(prog_);
+    }
+
+private:
+    void compileAll() {
         declareTypes();
         declareHostGlobals();
         declareModuleVars();
@@ -99,10 +115,8 @@ public:
             for (ProcDecl& p : modules_[m].procs)
                 compileProc(p);
         }
-        return std::move(prog_);
     }
 
-private:
     std::vector<Module>& modules_;
     const BuiltinRegistry& builtins_;
     const std::vector<HostGlobal>& hostGlobals_;
@@ -129,6 +143,11 @@ private:
     std::vector<LabelRef> labelRefs_;
     std::vector<std::pair<int, TypeDesc>> withStack_;
     int forDepth_ = 0;
+
+    // Compiling in a procedure's scope (the debugger): the names seen there.
+    int scope_ = -1;
+    int scopeModule_ = 0;
+    std::unordered_map<std::string, LocalSym> scopeLocals_;
 
     const Module& mod() const { return modules_[module_]; }
     const std::string& file() const { return modules_[module_].file; }
@@ -550,6 +569,7 @@ private:
                 f.file = modules_[m].file;
                 f.isFunction = p.isFunction;
                 f.isPublic = p.isPublic;
+                f.compareText = modules_[m].compareText;
                 f.pos = p.pos;
                 TypeDesc rt = typeFromRef(p.returnType, p.suffix, false);
                 f.returnType = rt.base;
@@ -746,6 +766,66 @@ private:
                 fail(p.returnType.pos, "Functions returning user-defined types are not supported");
         }
         declareLocals(p.body, p.allStatic);
+        compileBlock(p.body);
+        pos_ = p.endPos;
+        emit(Op::RET);
+        for (const LabelRef& r : labelRefs_) {
+            auto it = labels_.find(r.label);
+            if (it == labels_.end())
+                fail(r.pos, "Label not defined");
+            patch(r.at, it->second);
+        }
+        fn_->maxStack = fn_->numSlots() + maxDepth_ + 8;
+        if (sym->function == scope_) {
+            scopeLocals_ = locals_;
+            scopeModule_ = module_;
+        }
+        fn_ = nullptr;
+    }
+
+    void compileSnippet(ProcDecl& p) {
+        const Function* scope = scope_ >= 0 && scope_ < int(prog_.functions.size())
+                                    ? &prog_.functions[scope_]
+                                    : nullptr;
+        std::vector<ParamInfo> params;
+        std::vector<std::string> names;
+        if (scope) {
+            params.resize(size_t(scope->numSlots()));
+            names = scope->localNames;
+            for (auto& [name, l] : scopeLocals_) {
+                if (l.kind != LocalSym::Kind::Slot && l.kind != LocalSym::Kind::RefParam)
+                    continue;
+                ParamInfo& pi = params[size_t(l.slot)];
+                pi.name = names[size_t(l.slot)];
+                pi.type = l.type.base;
+                pi.isArray = l.type.isArray;
+                pi.record = l.type.record;
+                l.kind = LocalSym::Kind::RefParam;
+            }
+            module_ = scopeModule_;
+        } else {
+            scopeLocals_.clear();
+            module_ = 0;
+        }
+        prog_.functions.push_back(Function{});
+        fn_ = &prog_.functions.back();
+        fn_->name = p.text;
+        fn_->file = file();
+        fn_->isFunction = p.isFunction;
+        fn_->params = std::move(params);
+        fn_->localNames = std::move(names);
+        fn_->pos = p.pos;
+        proc_ = &p;
+        locals_ = std::move(scopeLocals_);
+        labels_.clear();
+        labelRefs_.clear();
+        loops_.clear();
+        withStack_.clear();
+        depth_ = maxDepth_ = 0;
+        pos_ = p.pos;
+        if (p.isFunction)
+            fn_->resultSlot = newSlot(p.text, Value());
+        declareLocals(p.body, false);
         compileBlock(p.body);
         pos_ = p.endPos;
         emit(Op::RET);
@@ -1412,7 +1492,7 @@ private:
         }
         if (findProc(e.name) || builtins_.find(e.name) >= 0) {
             std::vector<Arg> none;
-            return compileProcCall(e.name, e.pos, none);
+            return compileProcCall(libraryName(e), e.pos, none);
         }
         resolveVariable(e, v, true);
         loadVar(v);
@@ -1427,8 +1507,10 @@ private:
 
     TypeDesc compileUnary(Expr& e) {
         TypeDesc t = compileExpr(*e.base);
-        if (t.isArray || t.base == VType::Record || t.base == VType::Object)
+        if (t.isArray || t.base == VType::Record)
             fail(e.pos, "Type mismatch");
+        if (t.base == VType::Object)
+            t = TypeDesc{}; // the default member's value, known only at run time
         if (e.isNot) {
             emit(Op::NOT);
             if (t.base == VType::Boolean || t.isLongLike())
@@ -1513,9 +1595,15 @@ private:
         TypeDesc b = compileExpr(*e.rhs);
         pos_ = e.pos;
         auto bad = [](const TypeDesc& t) { return t.isArray || t.base == VType::Record; };
-        if (e.op != BinOp::Is &&
-            (bad(a) || bad(b) || a.base == VType::Object || b.base == VType::Object))
+        if (e.op != BinOp::Is && (bad(a) || bad(b)))
             fail(e.pos, "Type mismatch");
+        // An object operand stands for its default member's value, known only at run time.
+        if (e.op != BinOp::Is) {
+            if (a.base == VType::Object)
+                a = TypeDesc{};
+            if (b.base == VType::Object)
+                b = TypeDesc{};
+        }
         bool text = mod().compareText;
         switch (e.op) {
         case BinOp::Concat:
@@ -1758,13 +1846,7 @@ private:
 
     // Indexing an array value already on the stack.
     TypeDesc compileIndexArgs(std::vector<Arg>& args, const TypeDesc& arrayType, SourcePos pos) {
-        for (Arg& a : args) {
-            if (!a.name.empty() || a.expr->kind == ExprKind::MissingArg)
-                fail(pos, "Syntax error");
-            TypeDesc t = compileExpr(*a.expr);
-            if (!t.isLongLike())
-                convertTo(t, scalar(VType::Long));
-        }
+        compileIndexes(args, pos, arrayType.isArray);
         pos_ = pos;
         emit(Op::INDEX_GET, int32_t(args.size()));
         adjust(-int(args.size()));
@@ -1826,7 +1908,14 @@ private:
             return compileIndexArgs(e.args, v.type, e.pos);
         }
         (void)wantValue;
-        return compileProcCall(callee.name, e.pos, e.args);
+        return compileProcCall(libraryName(callee), e.pos, e.args);
+    }
+
+    // Left$(...) and Date$ call the String form of a library function when there is one.
+    std::string libraryName(const Expr& e) const {
+        if (e.suffix == '$' && !findProc(e.name) && builtins_.find(e.name + "$") >= 0)
+            return e.name + "$";
+        return e.name;
     }
 
     // The statements that read into a variable (Input #) pass its declared type to the
@@ -2085,6 +2174,32 @@ private:
 
     // ---- assignment ----
 
+    // Let (no Set) of an object into a Variant stores the object's default value, as it
+    // does into a typed variable; only expressions that may yield an object are checked.
+    void letValue(const Expr& value, const TypeDesc& valueType, const TypeDesc& target,
+                  bool isSet) {
+        if (isSet || !target.isVariant())
+            return;
+        if (value.kind == ExprKind::Literal || value.kind == ExprKind::Unary ||
+            (value.kind == ExprKind::Binary && value.op != BinOp::Is))
+            return;
+        if (valueType.isVariant() || (valueType.base == VType::Object && !valueType.isArray))
+            emit(Op::LET_VALUE);
+    }
+
+    // obj(args) = value on an object variable: the default member's property put.
+    void compileDefaultMemberSet(const VarRef& v, Expr& target, Expr& value, bool isSet) {
+        loadVar(v);
+        int argc = compileValueArgs(target.args);
+        TypeDesc t = compileExpr(value);
+        if (isSet)
+            emit(Op::CHECK_OBJECT);
+        letValue(value, t, TypeDesc{}, isSet);
+        pos_ = target.pos;
+        emit(Op::MEMBER_SET, constant(Value::str("")), argc);
+        adjust(-2 - argc);
+    }
+
     void compileAssign(Expr& target, Expr& value, bool isSet) {
         switch (target.kind) {
         case ExprKind::Name: {
@@ -2099,8 +2214,11 @@ private:
                                      "Variant or Object");
                 fail(target.pos, "Variable not defined");
             }
-            if (!isSet && v.type.base == VType::Object && !v.type.isArray)
-                fail(target.pos, "Invalid use of object: use Set");
+            if (!isSet && v.type.base == VType::Object && !v.type.isArray) {
+                // obj = x without Set assigns the object's default member.
+                compileDefaultMemberSet(v, target, value, isSet);
+                return;
+            }
             // s = s & x appends in place.
             if (!isSet && value.kind == ExprKind::Binary && value.op == BinOp::Concat &&
                 value.base->kind == ExprKind::Name && value.base->name == target.name &&
@@ -2119,6 +2237,7 @@ private:
             pos_ = target.pos;
             if (isSet)
                 emit(Op::CHECK_OBJECT);
+            letValue(value, t, v.type, isSet);
             convertTo(t, v.type);
             storeVar(v);
             return;
@@ -2132,6 +2251,10 @@ private:
                                          ? "Function call on left-hand side of assignment must "
                                            "return Variant or Object"
                                          : "Variable not defined");
+                if (v.type.base == VType::Object && !v.type.isArray) {
+                    compileDefaultMemberSet(v, target, value, isSet);
+                    return;
+                }
                 if (!v.type.isArray && !v.type.isVariant())
                     fail(target.pos, "Expected: array");
                 TypeDesc et =
@@ -2145,16 +2268,18 @@ private:
                     TypeDesc t = compileExpr(value);
                     if (isSet)
                         emit(Op::CHECK_OBJECT);
+                    letValue(value, t, et, isSet);
                     convertTo(t, et);
                     pos_ = target.pos;
                     emit(Op::ARR_SET_L, v.slot);
                     return;
                 }
                 loadVar(v);
-                compileIndexes(target.args, target.pos);
+                compileIndexes(target.args, target.pos, v.type.isArray);
                 TypeDesc t = compileExpr(value);
                 if (isSet)
                     emit(Op::CHECK_OBJECT);
+                letValue(value, t, et, isSet);
                 convertTo(t, et);
                 pos_ = target.pos;
                 emit(Op::INDEX_SET, int32_t(target.args.size()));
@@ -2173,7 +2298,9 @@ private:
                         fail(target.pos, "Expected: array");
                     compileIndexes(target.args, target.pos);
                     TypeDesc t = compileExpr(value);
-                    convertTo(t, ft.isArray ? TypeDesc{ft.base, ft.record, false} : TypeDesc{});
+                    TypeDesc et = ft.isArray ? TypeDesc{ft.base, ft.record, false} : TypeDesc{};
+                    letValue(value, t, et, isSet);
+                    convertTo(t, et);
                     pos_ = target.pos;
                     emit(Op::INDEX_SET, int32_t(target.args.size()));
                     adjust(-2 - int(target.args.size()));
@@ -2183,6 +2310,7 @@ private:
                 TypeDesc t = compileExpr(value);
                 if (isSet)
                     emit(Op::CHECK_OBJECT);
+                letValue(value, t, TypeDesc{}, isSet);
                 convertTo(t, TypeDesc{});
                 pos_ = callee.pos;
                 emit(Op::MEMBER_SET, constant(Value::str(callee.text)), argc);
@@ -2203,6 +2331,7 @@ private:
                 TypeDesc t = compileExpr(value);
                 if (isSet)
                     emit(Op::CHECK_OBJECT);
+                letValue(value, t, ft, isSet);
                 convertTo(t, ft);
                 pos_ = target.pos;
                 emit(Op::FIELD_SET, f);
@@ -2213,6 +2342,7 @@ private:
             TypeDesc t = compileExpr(value);
             if (isSet)
                 emit(Op::CHECK_OBJECT);
+            letValue(value, t, TypeDesc{}, isSet);
             convertTo(t, TypeDesc{});
             pos_ = target.pos;
             emit(Op::MEMBER_SET, constant(Value::str(target.text)), 0);
@@ -2224,12 +2354,14 @@ private:
         }
     }
 
-    void compileIndexes(std::vector<Arg>& args, SourcePos pos) {
+    // Array indexes become Long; a Variant's indexes stay as they are, since the Variant may
+    // hold an object whose default member takes keys (the VM converts them for arrays).
+    void compileIndexes(std::vector<Arg>& args, SourcePos pos, bool toLong = true) {
         for (Arg& a : args) {
             if (!a.name.empty() || a.expr->kind == ExprKind::MissingArg)
                 fail(pos, "Syntax error");
             TypeDesc t = compileExpr(*a.expr);
-            if (!t.isLongLike())
+            if (toLong && !t.isLongLike())
                 convertTo(t, scalar(VType::Long));
         }
     }
@@ -2240,6 +2372,12 @@ private:
 Program compileProgram(std::vector<Module>& modules, const BuiltinRegistry& builtins,
                        const std::vector<HostGlobal>& hostGlobals) {
     return Compiler(modules, builtins, hostGlobals).run();
+}
+
+Program compileInScope(std::vector<Module>& modules, const BuiltinRegistry& builtins,
+                       const std::vector<HostGlobal>& hostGlobals, int scopeFunction,
+                       ProcDecl& snippet) {
+    return Compiler(modules, builtins, hostGlobals).runInScope(scopeFunction, snippet);
 }
 
 } // namespace basic

@@ -22,4 +22,12 @@ struct HostGlobal {
 Program compileProgram(std::vector<Module>& modules, const BuiltinRegistry& builtins,
                        const std::vector<HostGlobal>& hostGlobals);
 
+// For the debugger: the same program, plus `snippet` as its last function, compiled with the
+// names of function `scopeFunction` (or of the first module when it is -1). Each slot of that
+// function is a ByRef parameter of the snippet, so running the snippet with references to a
+// frame's slots reads and changes that frame's variables.
+Program compileInScope(std::vector<Module>& modules, const BuiltinRegistry& builtins,
+                       const std::vector<HostGlobal>& hostGlobals, int scopeFunction,
+                       ProcDecl& snippet);
+
 } // namespace basic

@@ -1,11 +1,13 @@
 #include "basic/Convert.h"
 
 #include "basic/Errors.h"
+#include "basic/ObjectValue.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace basic {
 
@@ -39,6 +41,84 @@ double stringToDouble(std::string_view s) {
     raise(err::TypeMismatch);
 }
 
+// "March 5, 2024", "Fri, 5-Mar-2024 13:05", "Mar 2024": a date written with an English month
+// name (full or its first three letters, a weekday name in front allowed), rewritten as
+// "m/d/yyyy" followed by the time. Nothing when the text is not of that form.
+std::optional<std::string> numericDateText(std::string_view s) {
+    static const char* const months[] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
+    static const char* const days[] = {"sunday",   "monday", "tuesday", "wednesday",
+                                       "thursday", "friday", "saturday"};
+    auto matches = [](const std::string& word, const char* name) {
+        std::string_view full(name);
+        return word == full || (word.size() == 3 && full.substr(0, 3) == word);
+    };
+    // The time starts at the first number followed by ':'.
+    size_t timeAt = s.size();
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i])))
+            continue;
+        size_t j = i;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
+            ++j;
+        if (j < s.size() && s[j] == ':') {
+            timeAt = i;
+            break;
+        }
+        i = j;
+    }
+    int month = 0;
+    std::vector<long> numbers;
+    bool first = true;
+    for (size_t i = 0; i < timeAt;) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (std::isalpha(c)) {
+            std::string word;
+            while (i < timeAt && std::isalpha(static_cast<unsigned char>(s[i])))
+                word += char(std::tolower(static_cast<unsigned char>(s[i++])));
+            int found = 0;
+            for (int m = 0; m < 12 && !found; ++m)
+                if (matches(word, months[m]))
+                    found = m + 1;
+            if (found && !month) {
+                month = found;
+            } else {
+                bool weekday = false;
+                for (const char* d : days)
+                    weekday = weekday || matches(word, d);
+                if (!weekday || !first)
+                    return std::nullopt;
+            }
+            first = false;
+        } else if (std::isdigit(c)) {
+            long n = 0;
+            size_t start = i;
+            while (i < timeAt && std::isdigit(static_cast<unsigned char>(s[i])) && i - start < 6)
+                n = n * 10 + (s[i++] - '0');
+            numbers.push_back(n);
+            first = false;
+        } else if (c == ' ' || c == ',' || c == '-' || c == '/' || c == '.') {
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    long day = 1, year;
+    if (!month || numbers.empty() || numbers.size() > 2)
+        return std::nullopt;
+    if (numbers.size() == 2)
+        day = numbers[0], year = numbers[1];
+    else if (numbers[0] > 31)
+        year = numbers[0];
+    else
+        return std::nullopt;
+    std::string out =
+        std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+    if (timeAt < s.size())
+        out += " " + std::string(s.substr(timeAt));
+    return out;
+}
 } // namespace
 
 std::optional<double> parseNumber(std::string_view text) {
@@ -126,6 +206,8 @@ double toDouble(const Value& v) {
         return stringToDouble(v.strView());
     case VType::Null:
         raise(err::InvalidUseOfNull);
+    case VType::Object:
+        return toDouble(plainValue(v));
     default:
         raise(err::TypeMismatch);
     }
@@ -195,6 +277,8 @@ int64_t toCurrency(const Value& v) {
 }
 
 double toDate(const Value& v) {
+    if (v.t == VType::Object)
+        return toDate(plainValue(v));
     if (v.t == VType::String) {
         if (auto d = parseDate(v.strView()))
             return *d;
@@ -218,6 +302,8 @@ bool toBool(const Value& v) {
         return v.c != 0;
     case VType::String:
         return stringToDouble(v.strView()) != 0;
+    case VType::Object:
+        return toBool(plainValue(v));
     default:
         return toDouble(v) != 0;
     }
@@ -311,6 +397,14 @@ std::optional<double> parseDate(std::string_view text) {
     std::string_view s = trim(text);
     if (s.empty())
         return std::nullopt;
+    size_t letter = 0;
+    while (letter < s.size() && !std::isalpha(static_cast<unsigned char>(s[letter])))
+        ++letter;
+    // A letter before the time (other than AM/PM after it) means a month or weekday name.
+    if (letter < s.size() && s.substr(0, letter).find(':') == std::string_view::npos) {
+        auto numeric = numericDateText(s);
+        return numeric ? parseDate(*numeric) : std::nullopt;
+    }
     double date = 0, time = 0;
     bool haveDate = false, haveTime = false;
     size_t i = 0;
@@ -415,6 +509,8 @@ std::string toStr(const Value& v) {
         return formatDate(v.d);
     case VType::Null:
         raise(err::InvalidUseOfNull);
+    case VType::Object:
+        return toStr(plainValue(v));
     default:
         raise(err::TypeMismatch);
     }

@@ -28,7 +28,15 @@ std::vector<om::Variant> toVariants(const std::vector<Value>& args) {
 
 } // namespace
 
-DispatchObject::DispatchObject(om::Ref<om::IDispatch> target) : target_(std::move(target)) {}
+DispatchObject::DispatchObject(om::Ref<om::IDispatch> target) : target_(std::move(target)) {
+    void* unknown = nullptr;
+    if (om::succeeded(target_->QueryInterface(om::kIidUnknown, &unknown)) && unknown) {
+        identity_ = unknown;
+        static_cast<om::IUnknown*>(unknown)->Release(); // only the address is kept
+    } else {
+        identity_ = target_.get();
+    }
+}
 
 std::string DispatchObject::typeName() const {
     const om::InterfaceInfo* info = target_->GetTypeInfo();
@@ -42,6 +50,8 @@ std::string DispatchObject::typeName() const {
 }
 
 int32_t DispatchObject::dispidOf(std::string_view member) {
+    if (member.empty())
+        return om::kDispidValue; // the engine's name for the default member
     std::string key = lowerCase(member);
     if (auto it = dispids_.find(key); it != dispids_.end())
         return it->second;
@@ -63,8 +73,27 @@ Value DispatchObject::call(int32_t dispid, om::InvokeFlags kind, std::vector<Val
     return fromVariant(result);
 }
 
-Value DispatchObject::invoke(BasicVm&, std::string_view member, std::vector<Value>& args) {
-    return call(dispidOf(member), om::kInvokeMethod | om::kInvokePropertyGet, args);
+Value DispatchObject::invoke(BasicVm& vm, std::string_view member, std::vector<Value>& args) {
+    int32_t id = dispidOf(member);
+    constexpr om::InvokeFlags kind = om::kInvokeMethod | om::kInvokePropertyGet;
+    if (args.empty() || id == om::kDispidValue)
+        return call(id, kind, args);
+    // obj.Items(2) where Items takes no arguments: the arguments go to the default member
+    // of what Items returns.
+    std::vector<om::Variant> in = toVariants(args);
+    om::Variant result;
+    om::ErrorInfo info;
+    om::Hresult hr = target_->Invoke(id, kind, in, &result, &info);
+    if (hr == om::kBadParamCount) {
+        std::vector<Value> none;
+        Value inner = call(id, kind, none);
+        if (inner.t == VType::Object && inner.h)
+            return static_cast<BasicObject*>(inner.h)->invoke(vm, "", args);
+        raiseFromResult(hr, info);
+    }
+    if (!om::succeeded(hr))
+        raiseFromResult(hr, info);
+    return fromVariant(result);
 }
 
 void DispatchObject::assign(BasicVm&, std::string_view member, std::vector<Value>& args,
@@ -96,13 +125,24 @@ std::vector<Value> DispatchObject::enumerate(BasicVm&) {
     if (!om::succeeded(unknown->QueryInterface(om::kIidEnumVariant, &raw)) || !raw)
         raise(err::NoSuchMember);
     auto enumerator = om::Ref<om::IEnumVariant>::adopt(static_cast<om::IEnumVariant*>(raw));
+    // The walk is bounded by the same budget as arrays; the count is given back however the
+    // walk ends (the caller's array accounts for the elements again).
+    struct Accounted {
+        int64_t count = 0;
+        ~Accounted() { releaseElements(count); }
+    } accounted;
     std::vector<Value> items;
     om::Variant item;
-    while (enumerator->Next(item) == om::kOk) {
+    for (;;) {
+        om::Hresult step = enumerator->Next(item);
+        if (step == om::kFalse)
+            break;
+        if (!om::succeeded(step))
+            raiseFromResult(step, {});
+        accountElements(1);
+        ++accounted.count;
         items.push_back(fromVariant(item));
-        accountElements(1); // the walk is bounded by the same budget as arrays
     }
-    releaseElements(int64_t(items.size()));
     return items;
 }
 

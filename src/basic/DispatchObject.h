@@ -22,6 +22,8 @@ public:
     void assign(BasicVm& vm, std::string_view member, std::vector<Value>& args,
                 const Value& value) override;
     std::vector<Value> enumerate(BasicVm& vm) override;
+    // The object's IUnknown, which the object model keeps the same for every reference to it.
+    const void* identity() const override { return identity_; }
 
     const zk::om::Ref<zk::om::IDispatch>& target() const { return target_; }
     // Calls a member by dispatch id (the default member is zk::om::kDispidValue).
@@ -29,6 +31,7 @@ public:
 
 private:
     zk::om::Ref<zk::om::IDispatch> target_;
+    const void* identity_ = nullptr;
     std::unordered_map<std::string, int32_t> dispids_; // by lower-case member name
 
     int32_t dispidOf(std::string_view member);

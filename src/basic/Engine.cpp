@@ -8,6 +8,11 @@ namespace basic {
 
 Engine::Engine() {
     registerCoreBuiltins(builtins_);
+    registerObjectFunctions(builtins_);
+    registerStringFunctions(builtins_);
+    registerMathFunctions(builtins_);
+    registerDateFunctions(builtins_);
+    registerTextConstants(builtins_);
     registerFileFunctions(builtins_);
     registerFileSystemFunctions(builtins_);
     registerSystemFunctions(builtins_);

@@ -43,6 +43,12 @@ public:
     bool run(std::string_view procedure = "Main", std::vector<Value> args = {},
              Value* result = nullptr);
 
+    // For the debugger: the program again, plus `snippet` compiled in the scope of function
+    // `scopeFunction` (see compileInScope). Throws CompileError.
+    Program compileInScope(int scopeFunction, ProcDecl& snippet) {
+        return basic::compileInScope(modules_, builtins_, globals_, scopeFunction, snippet);
+    }
+
     const Program* program() const { return program_.get(); }
     BasicVm* vm() { return vm_.get(); }
     const ErrorReport& lastError() const { return lastError_; }

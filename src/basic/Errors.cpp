@@ -64,6 +64,12 @@ std::string errorText(int number) {
         return "Invalid use of Null";
     case 424:
         return "Object required";
+    case 429:
+        return "ActiveX component can't create object";
+    case 432:
+        return "File name or class name not found during Automation operation";
+    case 462:
+        return "The remote server machine does not exist or is unavailable";
     case 438:
         return "Object doesn't support this property or method";
     case 449:

@@ -38,6 +38,7 @@ constexpr int VAR = 99;
     X(TO_DBL2, 0, 0, "convert the value below the top to Double")                               \
     X(COPY_VALUE, 0, 0, "copy an array or record on top unless it is unshared")                 \
     X(CHECK_OBJECT, 0, 0, "raise Object required unless the top value is an object")            \
+    X(LET_VALUE, 0, 0, "replace an object on top by the value of its default member")            \
     X(ADD, 0, -1, "a + b on Variants")                                                          \
     X(SUB, 0, -1, "a - b on Variants")                                                          \
     X(MUL, 0, -1, "a * b on Variants")                                                          \

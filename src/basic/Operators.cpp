@@ -1,6 +1,7 @@
 #include "basic/Operators.h"
 
 #include "basic/Convert.h"
+#include "basic/ObjectValue.h"
 
 #include <cctype>
 #include <cmath>
@@ -96,6 +97,8 @@ Value currencyOp(BinOp op, const Value& a, const Value& b) {
 } // namespace
 
 Value arith(BinOp op, const Value& a0, const Value& b0) {
+    if (a0.t == VType::Object || b0.t == VType::Object)
+        return arith(op, plainValue(a0), plainValue(b0));
     if (a0.t == VType::Null || b0.t == VType::Null)
         return Value::null();
     if (op == BinOp::Add && (a0.t == VType::String || a0.t == VType::Empty) &&
@@ -189,8 +192,13 @@ Value compare(BinOp op, const Value& a, const Value& b, bool text) {
     if (op == BinOp::Is) {
         if (a.t != VType::Object || b.t != VType::Object)
             raise(err::TypeMismatch);
-        return Value::boolean(a.h == b.h);
+        if (!a.h || !b.h)
+            return Value::boolean(a.h == b.h);
+        return Value::boolean(static_cast<BasicObject*>(a.h)->identity() ==
+                              static_cast<BasicObject*>(b.h)->identity());
     }
+    if (a.t == VType::Object || b.t == VType::Object)
+        return compare(op, plainValue(a), plainValue(b), text);
     if (op == BinOp::Like) {
         if (a.t == VType::Null || b.t == VType::Null)
             return Value::null();
@@ -256,6 +264,8 @@ Value compare(BinOp op, const Value& a, const Value& b, bool text) {
 }
 
 Value logical(BinOp op, const Value& a, const Value& b) {
+    if (a.t == VType::Object || b.t == VType::Object)
+        return logical(op, plainValue(a), plainValue(b));
     if (a.t == VType::Null || b.t == VType::Null) {
         const Value& other = a.t == VType::Null ? b : a;
         if (other.t != VType::Null) {
@@ -298,6 +308,8 @@ Value logical(BinOp op, const Value& a, const Value& b) {
 }
 
 Value negate(const Value& a0) {
+    if (a0.t == VType::Object)
+        return negate(plainValue(a0));
     if (a0.t == VType::Null)
         return a0;
     Value a = numericOperand(a0);
@@ -321,6 +333,8 @@ Value negate(const Value& a0) {
 }
 
 Value logicalNot(const Value& a) {
+    if (a.t == VType::Object)
+        return logicalNot(plainValue(a));
     if (a.t == VType::Null)
         return a;
     if (a.t == VType::Boolean)

@@ -212,7 +212,8 @@ private:
         TypeRef t;
         if (!acceptWord("as"))
             return t;
-        acceptWord("new");
+        if (acceptWord("new"))
+            fail("New is not supported; use CreateObject");
         t.pos = cur().pos;
         if (!at(Tok::Ident))
             fail("Expected: type name");

@@ -36,7 +36,8 @@ struct Function {
     std::vector<uint32_t> statements; // offsets of statement starts, ascending
     // Numeric line labels (for Erl): code offset and number, ascending.
     std::vector<std::pair<uint32_t, int32_t>> lineNumbers;
-    int maxStack = 0; // locals plus the deepest expression
+    int maxStack = 0;                 // locals plus the deepest expression
+    bool compareText = false; // Option Compare Text in its module: the library's default compare
     SourcePos pos;
 
     int numSlots() const { return int(params.size() + localInit.size()); }

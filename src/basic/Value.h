@@ -70,7 +70,7 @@ struct Value {
         Value* ref;
     };
 
-    Value() : i(0) {}
+    Value() : c(0) {} // all 8 payload bytes: a tagged heap type reads a null pointer
     // Copies and moves are a 16-byte copy unless a heap payload needs counting: the fast path
     // stays small enough to inline everywhere, the counting path is out of line.
     Value(const Value& o) {
@@ -234,6 +234,9 @@ public:
                         const Value& value) = 0;
     // The elements that For Each visits; objects that cannot be enumerated raise 438.
     virtual std::vector<Value> enumerate(BasicVm& vm);
+    // What Is compares: two script values for one object (wrappers of the same outside
+    // object) are the same object.
+    virtual const void* identity() const { return this; }
 };
 
 } // namespace basic

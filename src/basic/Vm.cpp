@@ -3,6 +3,7 @@
 #include "basic/Arrays.h"
 #include "basic/Convert.h"
 #include "basic/Disassembler.h"
+#include "basic/ObjectValue.h"
 #include "basic/Opcodes.h"
 #include "basic/Operators.h"
 
@@ -163,6 +164,10 @@ void BasicVm::flushOutput() {
 }
 
 void BasicVm::printValue(const Value& v) {
+    if (v.t == VType::Object) {
+        printValue(plainValue(v));
+        return;
+    }
     std::string s;
     switch (v.t) {
     case VType::Empty:
@@ -194,6 +199,28 @@ void BasicVm::printValue(const Value& v) {
         raise(err::TypeMismatch);
     }
     write(s);
+}
+
+Value* BasicVm::callDefaultMember(Value* args, int argc, bool isSet) {
+    Value& ov = args[-1];
+    if (!ov.h)
+        raise(err::ObjectNotSet);
+    Value obj = ov; // keeps the object alive during the call
+    std::vector<Value> list;
+    list.reserve(size_t(argc));
+    for (int k = 0; k < argc; ++k)
+        list.push_back(std::move(args[k]));
+    Value* top = args + argc + (isSet ? 1 : 0);
+    Value r;
+    if (isSet)
+        static_cast<BasicObject*>(obj.h)->assign(*this, "", list, top[-1]);
+    else
+        r = static_cast<BasicObject*>(obj.h)->invoke(*this, "", list);
+    clearRange(args - 1, top);
+    if (isSet)
+        return args - 1;
+    args[-1] = std::move(r);
+    return args;
 }
 
 void BasicVm::clearRange(Value* from, Value* to) {
@@ -251,7 +278,7 @@ void BasicVm::statementHook(const Function& fn, uint32_t pc) {
     if (!std::binary_search(fn.statements.begin(), fn.statements.end(), pc))
         return;
     StatementInfo info{&fn, pc < fn.positions.size() ? fn.positions[pc].line : 0,
-                       int(frames_.size() - stopDepth_)};
+                       int(frames_.size() - stopDepth_), pc};
     hook_(*this, info);
     if (stopRequested_.load(std::memory_order_relaxed))
         throw HostStop{errorText(err::Stopped)};
@@ -349,6 +376,7 @@ bool BasicVm::run(std::string_view procedure, ErrorReport& report, std::vector<V
     } runEnd{*this, frames_.empty()};
     ended_ = false;
     stopDepth_ = frames_.size();
+    RunningVmScope runningVm(*this); // objects used as values call their default member here
     auto invoke = [&](int index, std::vector<Value>& callArgs) -> bool {
         const Function& fn = program_.functions[size_t(index)];
         Value* base = sp_;
@@ -462,7 +490,7 @@ template <bool Hooked> void BasicVm::execute() {
     const int32_t* ip = fr->ip;
     Value* base = fr->base;
     Value* sp = sp_;
-    const Value* consts = program_.constants.data();
+    const Value* consts = constants_ ? constants_ : program_.constants.data();
     Value* globals = globals_.data();
     const int32_t* opStart = ip;
 
@@ -668,6 +696,13 @@ template <bool Hooked> void BasicVm::execute() {
                 if (sp[-1].t != VType::Object) {
                     SYNC();
                     raise(err::ObjectRequired);
+                }
+                break;
+            case Op::LET_VALUE:
+                if (sp[-1].t == VType::Object) {
+                    SYNC();
+                    sp[-1] = plainValue(sp[-1]);
+                    fr = &frames_.back();
                 }
                 break;
 
@@ -1131,6 +1166,12 @@ template <bool Hooked> void BasicVm::execute() {
                 ++ip;
                 SYNC();
                 Value* idx = sp - n;
+                if (idx[-1].t == VType::Object) {
+                    // v(args) on a Variant holding an object: its default member.
+                    sp = callDefaultMember(idx, n, false);
+                    fr = &frames_.back();
+                    break;
+                }
                 ArrayObj& a = asArray(idx[-1]);
                 Value e = a.data[flatIndex(a, idx, n)];
                 for (Value* p = idx; p < sp; ++p)
@@ -1144,6 +1185,11 @@ template <bool Hooked> void BasicVm::execute() {
                 ++ip;
                 SYNC();
                 Value* idx = sp - 1 - n;
+                if (idx[-1].t == VType::Object) {
+                    sp = callDefaultMember(idx, n, true);
+                    fr = &frames_.back();
+                    break;
+                }
                 ArrayObj& a = asArray(idx[-1]);
                 Value& dst = a.data[flatIndex(a, idx, n)];
                 Value& v = sp[-1];

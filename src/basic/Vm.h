@@ -13,6 +13,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,7 @@ struct StatementInfo {
     const Function* function;
     int line;
     int callDepth;
+    uint32_t pc = 0; // where the statement starts in the function's code
 };
 
 class BasicVm {
@@ -53,11 +55,14 @@ public:
         trace_ = out;
         tick_ = 1;
     }
-    // Thread-safe: the running script stops at its next statement with error 1000.
-    void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
+    // Thread-safe: the running script stops at its next statement with error 1000, and a
+    // hook that waits for the host (a paused debugger) is woken.
+    void requestStop();
+    // Called by requestStop on the requesting thread; set to nullptr to remove.
+    void setStopWaker(std::function<void()> waker);
+    bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
     // For built-ins that wait (Sleep, Wait): they return early once a stop is requested and
     // then call checkStop(), which ends the run at once as a stop at a statement does.
-    bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
     void checkStop();
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
@@ -70,6 +75,25 @@ public:
     const Program& program() const { return program_; }
     const RuntimeServices& services() const { return *services_; }
     uint64_t stepsExecuted() const { return executed_; }
+    // Whether the running procedure's module has Option Compare Text.
+    bool compareText() const { return !frames_.empty() && frames_.back().fn->compareText; }
+
+    // For the debugger, on the script thread while it waits in the statement hook.
+    struct FrameView {
+        const Function* function;
+        int line;           // the statement running there
+        const Value* slots; // parameters, then locals (Function::localNames)
+    };
+    // The frames of the current run; depth 0 is the innermost.
+    int frameCount() const;
+    FrameView frame(int depth) const;
+    // Runs `snippet`, compiled by compileInScope for the function of frame `depth`, with
+    // references to that frame's slots as its arguments. `constants` is the snippet's program's
+    // table, which extends this program's. What it prints goes to `printed`; its errors end it
+    // (unless the script's own handlers take them) and are described in `report`. The script's
+    // Err, output line and frames are as before afterwards.
+    bool runInFrame(const Function& snippet, const std::vector<Value>& constants, int depth,
+                    std::string& printed, Value* result, ErrorReport& report);
 
     struct ErrState {
         int number = 0;
@@ -133,6 +157,9 @@ private:
     int64_t tick_ = 1;
     int64_t tickSize_ = 1;
     std::ostream* trace_ = nullptr;
+    const Value* constants_ = nullptr; // while running a debugger snippet: its table
+    std::mutex wakerMutex_;
+    std::function<void()> stopWaker_;
 
     template <bool Hooked> void execute();
     void pushFrame(const Function& fn, Value* base);
@@ -141,7 +168,10 @@ private:
     bool handleError(int number, const std::string& description, const std::string& source,
                      ErrorReport& report);
     void unwindAll();
-    void clearRange(Value* from, Value* to);
+    // v(args) and v(args) = x where v holds an object; `args` follow the object on the stack.
+    // Returns the new stack top.
+    Value* callDefaultMember(Value* args, int argc, bool isSet);
+        void clearRange(Value* from, Value* to);
     void printValue(const Value& v);
     void printNewline();
     void flushOutput();

@@ -26,6 +26,11 @@ std::span<const Command> commands() {
                 runProcessing},
         Command{"macro", "SERVICE TOPIC TEXT", "execute a macro on any service and topic",
                 runMacro},
+        Command{"register", "[LIBRARY]",
+                "register the automation library (default: libzkole.so of this build)",
+                runRegister},
+        Command{"unregister", "[LIBRARY]", "remove the automation library's registration",
+                runUnregister},
     };
     return commands;
 }

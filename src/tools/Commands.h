@@ -33,5 +33,7 @@ int runKill(Args args, std::ostream& out, std::ostream& err);
 int runPlay(Args args, std::ostream& out, std::ostream& err);
 int runProcessing(Args args, std::ostream& out, std::ostream& err);
 int runMacro(Args args, std::ostream& out, std::ostream& err);
+int runRegister(Args args, std::ostream& out, std::ostream& err);
+int runUnregister(Args args, std::ostream& out, std::ostream& err);
 
 } // namespace zk::tools

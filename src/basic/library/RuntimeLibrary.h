@@ -1,10 +1,21 @@
 #pragma once
-// The runtime library: groups of built-in functions and constants registered into an engine's
-// table. Each group lives in a file of its own.
+// The runtime library: each group of built-in functions registers itself in the engine's
+// table (Engine::Engine calls these).
+
+#include "basic/Builtins.h"
 
 namespace basic {
 
-class BuiltinRegistry;
+// Len, Left$, InStrRev, Replace, Split, Join, Filter, StrComp, ChrW, Hex, Format...
+void registerStringFunctions(BuiltinRegistry& registry);
+// Exp, Log, Sin, Cos, Tan, Atn, Rnd, Randomize, Round.
+void registerMathFunctions(BuiltinRegistry& registry);
+// Now, Date, Time, Timer, DateAdd, DateDiff, DatePart, DateSerial, Year, Weekday...
+void registerDateFunctions(BuiltinRegistry& registry);
+// vbCrLf, vbTab, vbTextCompare, vbSunday, vbLongDate, vbObjectError, vbEmpty... .
+void registerTextConstants(BuiltinRegistry& registry);
+// CreateObject and GetObject, through the host's object creator.
+void registerObjectFunctions(BuiltinRegistry& registry);
 
 // Open, Close, Print #, Write #, Input #, Line Input #, Get, Put, Seek, EOF, LOF, Loc, FreeFile.
 void registerFileFunctions(BuiltinRegistry& registry);
