@@ -4,6 +4,7 @@
 #include "basic/Convert.h"
 #include "basic/Opcodes.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <unordered_map>
 
@@ -927,6 +928,9 @@ private:
             if (labels_.count(s.label))
                 fail(s.pos, "Duplicate label");
             labels_[s.label] = target();
+            if (std::all_of(s.label.begin(), s.label.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }))
+                fn_->lineNumbers.emplace_back(uint32_t(target()), int32_t(std::stol(s.label)));
             return;
         default:
             break;
@@ -1865,6 +1869,8 @@ private:
         }
         if (callee.kind != ExprKind::Name)
             fail(e.pos, "Expected: procedure or array");
+        if (callee.name == "#typeof")
+            return compileTypeOf(e);
         // Arrays and Variants holding arrays are indexed.
         auto local = locals_.find(callee.name);
         bool isVar = false;
@@ -1910,6 +1916,19 @@ private:
         if (e.suffix == '$' && !findProc(e.name) && builtins_.find(e.name + "$") >= 0)
             return e.name + "$";
         return e.name;
+    }
+
+    // The statements that read into a variable (Input #) pass its declared type to the
+    // library: pushes the VType as an Integer (Empty for a Variant).
+    TypeDesc compileTypeOf(Expr& e) {
+        if (e.args.size() != 1)
+            fail(e.pos, "Syntax error");
+        TypeDesc t = compileExpr(*e.args[0].expr);
+        if (t.isArray || t.base == VType::Record || t.base == VType::Object)
+            fail(e.args[0].expr->pos, "Type mismatch");
+        emit(Op::POP);
+        pushValue(Value::integer(int32_t(t.base)));
+        return scalar(VType::Integer);
     }
 
     // Calls a user procedure or a built-in; pushes its value (Empty for a Sub).

@@ -13,6 +13,11 @@ Engine::Engine() {
     registerMathFunctions(builtins_);
     registerDateFunctions(builtins_);
     registerTextConstants(builtins_);
+    registerFileFunctions(builtins_);
+    registerFileSystemFunctions(builtins_);
+    registerSystemFunctions(builtins_);
+    registerDialogFunctions(builtins_);
+    registerStringStatements(builtins_);
 }
 
 Engine::~Engine() {

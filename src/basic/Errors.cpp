@@ -28,6 +28,34 @@ std::string errorText(int number) {
         return "Out of stack space";
     case 35:
         return "Sub or Function not defined";
+    case 52:
+        return "Bad file name or number";
+    case 53:
+        return "File not found";
+    case 54:
+        return "Bad file mode";
+    case 55:
+        return "File already open";
+    case 57:
+        return "Device I/O error";
+    case 58:
+        return "File already exists";
+    case 61:
+        return "Disk full";
+    case 62:
+        return "Input past end of file";
+    case 63:
+        return "Bad record number";
+    case 67:
+        return "Too many files";
+    case 70:
+        return "Permission denied";
+    case 74:
+        return "Can't rename with different drive";
+    case 75:
+        return "Path/File access error";
+    case 76:
+        return "Path not found";
     case 91:
         return "Object variable or With block variable not set";
     case 92:

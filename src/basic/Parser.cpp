@@ -434,6 +434,8 @@ private:
         }
         const std::string w = cur().lower;
         auto make = [&](StmtKind k) { return std::make_unique<Stmt>(k, pos); };
+        if (parseLibraryStatement(out, pos, w))
+            return;
         if (w == "dim" || w == "static" || w == "private" || w == "public" || w == "global") {
             if (w != "dim" && w != "static")
                 fail("Invalid inside procedure");
@@ -701,6 +703,278 @@ private:
         if (isReserved(w) && w != "let" && w != "me")
             fail("Syntax error");
         parseAssignOrCall(out, pos);
+    }
+
+    // ---- statements of the runtime library ----
+    //
+    // File statements, Name, LSet, RSet and the Mid statement are lowered to calls of the
+    // library's internal built-ins, whose names start with '#' so that no script can name
+    // them: "Input #1, a" becomes "a = #finput(1, #typeof(a))".
+
+    ExprPtr nameExpr(const char* name, SourcePos pos) {
+        auto e = std::make_unique<Expr>(ExprKind::Name, pos);
+        e->name = name;
+        e->text = name;
+        return e;
+    }
+    ExprPtr literalExpr(Value v, SourcePos pos) {
+        auto e = std::make_unique<Expr>(ExprKind::Literal, pos);
+        e->value = std::move(v);
+        return e;
+    }
+    ExprPtr missingExpr(SourcePos pos) { return std::make_unique<Expr>(ExprKind::MissingArg, pos); }
+    ExprPtr libraryCall(const char* name, SourcePos pos, std::vector<ExprPtr> args) {
+        auto call = std::make_unique<Expr>(ExprKind::Call, pos);
+        call->base = nameExpr(name, pos);
+        for (ExprPtr& a : args)
+            call->args.push_back(Arg{std::move(a), {}});
+        return call;
+    }
+    void addLibraryCall(Block& out, const char* name, SourcePos pos, std::vector<ExprPtr> args) {
+        auto s = std::make_unique<Stmt>(StmtKind::Call, pos);
+        s->target = libraryCall(name, pos, std::move(args));
+        out.push_back(std::move(s));
+    }
+    void addAssign(Block& out, ExprPtr target, ExprPtr value, SourcePos pos) {
+        auto s = std::make_unique<Stmt>(StmtKind::Assign, pos);
+        s->target = std::move(target);
+        s->expr = std::move(value);
+        out.push_back(std::move(s));
+    }
+    static ExprPtr cloneExpr(const Expr& e) {
+        auto c = std::make_unique<Expr>(e.kind, e.pos);
+        c->value = e.value;
+        c->name = e.name;
+        c->text = e.text;
+        c->suffix = e.suffix;
+        c->op = e.op;
+        c->isNot = e.isNot;
+        if (e.base)
+            c->base = cloneExpr(*e.base);
+        if (e.rhs)
+            c->rhs = cloneExpr(*e.rhs);
+        for (const Arg& a : e.args)
+            c->args.push_back(Arg{cloneExpr(*a.expr), a.name});
+        return c;
+    }
+    // A variable that a statement stores into: a name, element or field.
+    ExprPtr parseTargetVariable() {
+        SourcePos p = cur().pos;
+        ExprPtr e = parsePostfix(false);
+        if (e->kind != ExprKind::Name && e->kind != ExprKind::Call && e->kind != ExprKind::Member)
+            failAt(p, "Expected: variable");
+        return e;
+    }
+    ExprPtr parseFileNumber(bool hashRequired) {
+        if (!accept(Tok::Hash) && hashRequired)
+            fail("Expected: #");
+        return parseExpr();
+    }
+    // Print # and Write # items: value, separator code (0 none, 1 ';', 2 ',') pairs.
+    void parseOutputItems(std::vector<ExprPtr>& args) {
+        while (!atEndOfStatement()) {
+            args.push_back(at(Tok::Semicolon) || at(Tok::Comma) ? missingExpr(cur().pos)
+                                                                : parseExpr());
+            int sep = accept(Tok::Semicolon) ? 1 : accept(Tok::Comma) ? 2 : 0;
+            if (sep == 0 && !atEndOfStatement())
+                sep = 1; // "Print #1, a b" joins like ";"
+            args.push_back(literalExpr(Value::integer(sep), cur().pos));
+        }
+    }
+    // True when the word "As" follows in this statement (Name old As new).
+    bool statementHasAs() const {
+        for (size_t i = p_ + 1; i < toks_.size(); ++i) {
+            const Token& t = toks_[i];
+            if (t.kind == Tok::Newline || t.kind == Tok::Colon || t.kind == Tok::End ||
+                (t.kind == Tok::Ident && t.lower == "else"))
+                return false;
+            if (t.kind == Tok::Ident && t.lower == "as")
+                return true;
+        }
+        return false;
+    }
+
+    // Put #n, position, value: the value's declared type says how it is stored.
+    void addPut(Block& out, SourcePos pos, std::vector<ExprPtr> args, ExprPtr value) {
+        std::vector<ExprPtr> typeArg;
+        typeArg.push_back(cloneExpr(*value));
+        args.push_back(std::move(value));
+        args.push_back(libraryCall("#typeof", pos, std::move(typeArg)));
+        addLibraryCall(out, "#fput", pos, std::move(args));
+    }
+    // Get #n, position, var: the variable's value and declared type follow.
+    ExprPtr getCall(SourcePos pos, std::vector<ExprPtr> args, const Expr& var) {
+        args.push_back(cloneExpr(var));
+        std::vector<ExprPtr> typeArg;
+        typeArg.push_back(cloneExpr(var));
+        args.push_back(libraryCall("#typeof", pos, std::move(typeArg)));
+        return libraryCall("#fget", pos, std::move(args));
+    }
+
+    bool parseLibraryStatement(Block& out, SourcePos pos, const std::string& w) {
+        bool hashNext = ahead(1).kind == Tok::Hash;
+        if (w == "open" && ahead(1).kind != Tok::Eq && ahead(1).kind != Tok::Dot) {
+            next();
+            std::vector<ExprPtr> args;
+            args.push_back(parseExpr());
+            expectWord("for", "For");
+            static const char* modes[] = {"input", "output", "append", "binary", "random"};
+            int mode = -1;
+            for (int i = 0; i < 5; ++i)
+                if (atWord(modes[i]))
+                    mode = i;
+            if (mode < 0)
+                fail("Expected: Input or Output or Append or Binary or Random");
+            next();
+            int access = 0; // 1 Read, 2 Write, 3 Read Write
+            if (acceptWord("access")) {
+                if (acceptWord("read"))
+                    access = acceptWord("write") ? 3 : 1;
+                else if (acceptWord("write"))
+                    access = 2;
+                else
+                    fail("Expected: Read or Write");
+            }
+            // Lock clauses are accepted; another program's locks are not enforced.
+            if (!acceptWord("shared") && acceptWord("lock")) {
+                if (acceptWord("read"))
+                    acceptWord("write");
+                else
+                    expectWord("write", "Read or Write");
+            }
+            expectWord("as", "As");
+            args.push_back(literalExpr(Value::integer(mode), pos));
+            args.push_back(literalExpr(Value::integer(access), pos));
+            args.push_back(parseFileNumber(false));
+            if (acceptWord("len")) {
+                expect(Tok::Eq, "=");
+                args.push_back(parseExpr());
+            }
+            addLibraryCall(out, "#fopen", pos, std::move(args));
+            return true;
+        }
+        if (w == "close" && (hashNext || ahead(1).kind == Tok::Number ||
+                             ahead(1).kind == Tok::Newline || ahead(1).kind == Tok::Colon ||
+                             ahead(1).kind == Tok::End || ahead(1).kind == Tok::Ident)) {
+            next();
+            std::vector<ExprPtr> args;
+            if (!atEndOfStatement()) {
+                do {
+                    args.push_back(parseFileNumber(false));
+                } while (accept(Tok::Comma));
+            }
+            addLibraryCall(out, "#fclose", pos, std::move(args));
+            return true;
+        }
+        if ((w == "print" || w == "write") && hashNext) {
+            next();
+            std::vector<ExprPtr> args;
+            args.push_back(parseFileNumber(true));
+            if (accept(Tok::Comma) || accept(Tok::Semicolon))
+                parseOutputItems(args);
+            addLibraryCall(out, w == "print" ? "#fprint" : "#fwrite", pos, std::move(args));
+            return true;
+        }
+        if ((w == "input" && hashNext) || (w == "line" && aheadWord(1, "input"))) {
+            bool line = w == "line";
+            next();
+            if (line)
+                next();
+            ExprPtr number = parseFileNumber(true);
+            expect(Tok::Comma, ",");
+            do {
+                ExprPtr var = parseTargetVariable();
+                std::vector<ExprPtr> args;
+                args.push_back(cloneExpr(*number));
+                if (!line) {
+                    std::vector<ExprPtr> typeArg;
+                    typeArg.push_back(cloneExpr(*var));
+                    args.push_back(libraryCall("#typeof", var->pos, std::move(typeArg)));
+                }
+                ExprPtr value = libraryCall(line ? "#flineinput" : "#finput", pos, std::move(args));
+                addAssign(out, std::move(var), std::move(value), pos);
+            } while (!line && accept(Tok::Comma));
+            return true;
+        }
+        if ((w == "get" || w == "put") && hashNext) {
+            next();
+            std::vector<ExprPtr> args;
+            args.push_back(parseFileNumber(true));
+            expect(Tok::Comma, ",");
+            args.push_back(at(Tok::Comma) ? missingExpr(cur().pos) : parseExpr());
+            if (accept(Tok::Comma)) {
+                ExprPtr var = w == "put" ? parseExpr() : parseTargetVariable();
+                if (w == "put") {
+                    addPut(out, pos, std::move(args), std::move(var));
+                    return true;
+                }
+                ExprPtr call = getCall(pos, std::move(args), *var);
+                addAssign(out, std::move(var), std::move(call), pos);
+                return true;
+            }
+            // "Get #1, x": no position, the variable came second.
+            ExprPtr var = std::move(args.back());
+            args.back() = missingExpr(pos);
+            if (w == "put") {
+                addPut(out, pos, std::move(args), std::move(var));
+                return true;
+            }
+            ExprPtr call = getCall(pos, std::move(args), *var);
+            addAssign(out, std::move(var), std::move(call), pos);
+            return true;
+        }
+        if (w == "seek" && hashNext) {
+            next();
+            std::vector<ExprPtr> args;
+            args.push_back(parseFileNumber(true));
+            expect(Tok::Comma, ",");
+            args.push_back(parseExpr());
+            addLibraryCall(out, "#fseek", pos, std::move(args));
+            return true;
+        }
+        if (w == "name" && ahead(1).kind != Tok::Eq && statementHasAs()) {
+            next();
+            std::vector<ExprPtr> args;
+            args.push_back(parseExpr());
+            expectWord("as", "As");
+            args.push_back(parseExpr());
+            addLibraryCall(out, "#fname", pos, std::move(args));
+            return true;
+        }
+        if ((w == "lset" || w == "rset") && ahead(1).kind == Tok::Ident) {
+            next();
+            ExprPtr var = parseTargetVariable();
+            expect(Tok::Eq, "=");
+            std::vector<ExprPtr> args;
+            args.push_back(cloneExpr(*var));
+            args.push_back(parseExpr());
+            addAssign(out, std::move(var),
+                      libraryCall(w == "lset" ? "#lset" : "#rset", pos, std::move(args)), pos);
+            return true;
+        }
+        if (w == "mid" && ahead(1).kind == Tok::LParen) {
+            size_t start = p_;
+            next();
+            next();
+            std::vector<Arg> margs;
+            parseArgList(margs, true);
+            if (!accept(Tok::RParen) || !at(Tok::Eq)) {
+                p_ = start; // Mid(...) called as a function
+                return false;
+            }
+            next();
+            if (margs.size() < 2 || margs.size() > 3 || !margs[0].name.empty())
+                failAt(pos, "Wrong number of arguments or invalid property assignment");
+            ExprPtr var = std::move(margs[0].expr);
+            std::vector<ExprPtr> args;
+            args.push_back(cloneExpr(*var));
+            args.push_back(std::move(margs[1].expr));
+            args.push_back(margs.size() == 3 ? std::move(margs[2].expr) : missingExpr(pos));
+            args.push_back(parseExpr());
+            addAssign(out, std::move(var), libraryCall("#midset", pos, std::move(args)), pos);
+            return true;
+        }
+        return false;
     }
 
     void parseAssignOrCall(Block& out, SourcePos pos) {
@@ -1116,6 +1390,7 @@ private:
                     next();
                 }
                 acceptWord("byval");
+                accept(Tok::Hash); // a file number: Input(n, #1)
                 a.expr = parseExpr();
             }
             args.push_back(std::move(a));

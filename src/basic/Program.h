@@ -6,6 +6,7 @@
 #include "basic/Value.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace basic {
@@ -33,6 +34,8 @@ struct Function {
     std::vector<int32_t> code;
     std::vector<SourcePos> positions; // one per code word
     std::vector<uint32_t> statements; // offsets of statement starts, ascending
+    // Numeric line labels (for Erl): code offset and number, ascending.
+    std::vector<std::pair<uint32_t, int32_t>> lineNumbers;
     int maxStack = 0;                 // locals plus the deepest expression
     bool compareText = false; // Option Compare Text in its module: the library's default compare
     SourcePos pos;

@@ -288,6 +288,11 @@ bool BasicVm::tickSlow() {
     return hook_ || trace_;
 }
 
+void BasicVm::checkStop() {
+    if (stopRequested_.load(std::memory_order_relaxed))
+        throw HostStop{errorText(err::Stopped)};
+}
+
 void BasicVm::statementHook(const Function& fn, uint32_t pc) {
     if (!std::binary_search(fn.statements.begin(), fn.statements.end(), pc))
         return;
@@ -355,6 +360,10 @@ bool BasicVm::handleError(int number, const std::string& description, const std:
     uint32_t pc = uint32_t(f.ip - code.data());
     if (i != innermost && pc > 0)
         --pc; // a caller's ip stands after its CALL: step back into the failing statement
+    err_.line = 0;
+    for (const auto& [offset, lineNumber] : f.fn->lineNumbers)
+        if (offset <= pc)
+            err_.line = lineNumber;
     const auto& st = f.fn->statements;
     if (f.onError == 1) {
         auto next = std::upper_bound(st.begin(), st.end(), pc);
@@ -375,6 +384,15 @@ bool BasicVm::run(std::string_view procedure, ErrorReport& report, std::vector<V
         stackEnd_ = stack_.get() + stackSlots;
         sp_ = stack_.get();
     }
+    // Files the script left open are closed when the outermost run ends, however it ends.
+    struct RunEnd {
+        BasicVm& vm;
+        bool outermost;
+        ~RunEnd() {
+            if (outermost)
+                vm.runStates_.clear();
+        }
+    } runEnd{*this, frames_.empty()};
     ended_ = false;
     stopDepth_ = frames_.size();
     RunningVmScope runningVm(*this); // objects used as values call their default member here

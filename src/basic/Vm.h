@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace basic {
@@ -67,6 +68,9 @@ public:
     // Called by requestStop on the requesting thread; set to nullptr to remove.
     void setStopWaker(std::function<void()> waker);
     bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+    // For built-ins that wait (Sleep, Wait): they return early once a stop is requested and
+    // then call checkStop(), which ends the run at once as a stop at a statement does.
+    void checkStop();
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.
@@ -102,8 +106,22 @@ public:
         int number = 0;
         std::string description;
         std::string source;
+        int line = 0; // Erl: the last line number at or before the failing statement
     };
     const ErrState& err() const { return err_; }
+
+    // State a library group keeps while a script runs (open files, the Dir search): made on
+    // first use, destroyed when the outermost run ends.
+    struct RunState {
+        virtual ~RunState() = default;
+    };
+    template <class T> T& runState() {
+        static const char key = 0;
+        std::unique_ptr<RunState>& p = runStates_[&key];
+        if (!p)
+            p = std::make_unique<T>();
+        return static_cast<T&>(*p);
+    }
 
 private:
     struct Frame {
@@ -133,6 +151,7 @@ private:
     bool ended_ = false;
     int maxCallDepth_ = 10000;
     ErrState err_;
+    std::unordered_map<const void*, std::unique_ptr<RunState>> runStates_;
 
     std::function<void(std::string_view)> output_;
     std::string line_; // the output line being built

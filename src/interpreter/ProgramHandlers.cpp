@@ -1,7 +1,7 @@
 // START, OPEN and PRINT: programs and documents. They report success even
 // when nothing could be started (callers rely on that), but such a failure
 // is logged as an error.
-#include "interpreter/ArgumentSplitter.h"
+#include "taskmodel/ArgumentSplitter.h"
 #include "interpreter/LocalPath.h"
 #include "interpreter/StepHandlers.h"
 #include "interpreter/StepNumbers.h"

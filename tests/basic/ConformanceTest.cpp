@@ -11,11 +11,13 @@
 #include "basic/Engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +84,24 @@ Expectation readExpectation(const std::string& source) {
     return e;
 }
 
+struct ScratchFolder {
+    fs::path path;
+    explicit ScratchFolder(const std::string& name)
+        : path(fs::temp_directory_path() /
+               ("zk-basic-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+        ::setenv("ZK_BASIC_SCRATCH", path.c_str(), 1);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        // A script may leave read-only files behind.
+        for (const auto& e : fs::recursive_directory_iterator(path, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
 class Conformance : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Conformance, Script) {
@@ -89,6 +109,10 @@ TEST_P(Conformance, Script) {
     std::stringstream text;
     text << in.rdbuf();
     Expectation want = readExpectation(text.str());
+
+    // Scripts that work with files start with ChDir Environ("ZK_BASIC_SCRATCH"): a fresh
+    // empty folder of their own.
+    ScratchFolder scratch(GetParam().name);
 
     basic::Engine engine;
     std::string output;

@@ -1,4 +1,4 @@
-#include "interpreter/ArgumentSplitter.h"
+#include "taskmodel/ArgumentSplitter.h"
 
 #include "interpreter/LocalPath.h"
 
