@@ -288,11 +288,6 @@ bool BasicVm::tickSlow() {
     return hook_ || trace_;
 }
 
-void BasicVm::checkStop() {
-    if (stopRequested_.load(std::memory_order_relaxed))
-        throw HostStop{errorText(err::Stopped)};
-}
-
 void BasicVm::statementHook(const Function& fn, uint32_t pc) {
     if (!std::binary_search(fn.statements.begin(), fn.statements.end(), pc))
         return;

@@ -68,9 +68,6 @@ public:
     // Called by requestStop on the requesting thread; set to nullptr to remove.
     void setStopWaker(std::function<void()> waker);
     bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
-    // For built-ins that wait (Sleep, Wait): they return early once a stop is requested and
-    // then call checkStop(), which ends the run at once as a stop at a statement does.
-    void checkStop();
 
     // Runs the module initialisation (once) and then the named procedure. Returns false after
     // an unhandled error, which is described in `report`. `result` receives a Function's value.

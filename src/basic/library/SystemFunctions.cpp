@@ -8,10 +8,9 @@
 #include "basic/library/RuntimeLibrary.h"
 #include "taskmodel/ArgumentSplitter.h"
 
-#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
-#include <thread>
 
 extern char** environ;
 
@@ -81,25 +80,12 @@ Value environFn(BasicVm&, Value* a, int) {
     return Value::str("");
 }
 
-// Waits in short slices so that the host can still stop the script.
-void pause(BasicVm& vm, double ms) {
-    using namespace std::chrono;
-    auto until = steady_clock::now() +
-                 duration_cast<steady_clock::duration>(duration<double, std::milli>(ms));
-    while (!vm.stopRequested()) {
-        steady_clock::duration left = until - steady_clock::now();
-        if (left <= steady_clock::duration::zero())
-            return;
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(20)));
-    }
-    vm.checkStop();
-}
-
 Value sleepFn(BasicVm& vm, Value* a, int) {
     double ms = toDouble(a[0]);
     if (ms < 0 || ms > 2147483647.0)
         raise(err::InvalidCall);
-    pause(vm, ms);
+    // The host keeps its turn while the script sleeps, and a stop ends the sleep at once.
+    vm.sleepFor(std::chrono::milliseconds(std::llround(ms)));
     return Value();
 }
 
