@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace zk;
@@ -204,6 +205,31 @@ TEST_F(ServerTest, ZkctlRegistersTheLibraryBesideItsBuild) {
     run = zk::testing::zkctl({"register", scratch.path() + "/none.so"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("none.so"), std::string::npos) << run.output;
+}
+
+// zkbasic tries a script as a SCRIPT step would run it: the three objects attached, and with
+// --task the named task of a task file in CurrentTask.
+TEST_F(ServerTest, ZkbasicAttachesTheObjectsOfTheRegisteredLibrary) {
+    const std::string script = scratch.path() + "/try.bas";
+    const std::string tasks = scratch.path() + "/TASKS.ZKD";
+    std::ofstream(script) << "Sub Main()\n"
+                             "  Print CurrentTask.TaskName; \" \"; CurrentTask.StepCount\n"
+                             "  Print Zentrik.TaskCount\n"
+                             "  Set t = CreateObject(\"ZKOLE.Task\")\n"
+                             "  Print TypeName(t)\n"
+                             "End Sub\n";
+    std::ofstream(tasks) << "__ZKTLST__\r\nNightly\r\n1/1/2027 9:0:0 AM\r\n1\r\n1\r\n3\r\n1\r\n"
+                            "0\r\n0\r\n0\r\n0\r\n2\r\nPAUSE: 1\r\nPAUSE: 2\r\n0\r\n1\r\n0\r\n0\r\n"
+                            "\r\n\r\n";
+
+    auto run = zk::testing::runProgram("zkbasic", {"--task", tasks, "Nightly", script});
+    EXPECT_EQ(run.exitCode, 2) << run.output; // not registered yet
+    EXPECT_NE(run.output.find("zkctl register"), std::string::npos) << run.output;
+
+    ASSERT_EQ(registerServer(), om::kOk);
+    run = zk::testing::runProgram("zkbasic", {"--task", tasks, "Nightly", script});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "Nightly  2 \n 0 \nTask\n");
 }
 
 } // namespace
