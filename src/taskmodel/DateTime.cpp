@@ -11,7 +11,7 @@ namespace {
 
 // Days from 1 March of year 0 based civil calendar to 1970-01-01 (proleptic
 // Gregorian); the usual branch-free conversion.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -33,7 +33,8 @@ void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-const std::int64_t kOriginDays = daysFromCivil(1899, 12, 30);
+// A constant expression, so that dates computed while other files initialise read it set.
+constexpr std::int64_t kOriginDays = daysFromCivil(1899, 12, 30);
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
