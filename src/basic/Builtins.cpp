@@ -114,24 +114,6 @@ double valOf(std::string_view s) {
     return 0;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-size_t findText(std::string_view hay, std::string_view needle, size_t from, bool text) {
-    if (!text)
-        return hay.find(needle, from);
-    std::string h = lower(std::string(hay)), n = lower(std::string(needle));
-    return h.find(n, from);
-}
-
 } // namespace
 
 // Each function below is described in docs/basic-language.md, "Conversions and core functions".
@@ -212,30 +194,6 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
         size_t n = std::min(s.size(), size_t(countArg(a[1])));
         return Value::str(s.substr(s.size() - n));
     });
-    r.add("InStr", 2, 4, VType::Empty, [](BasicVm&, Value* a, int argc) {
-        int64_t start = 1;
-        int first = 0;
-        if (argc >= 3) {
-            if (a[0].t == VType::Null)
-                raise(err::InvalidUseOfNull);
-            start = toLong(a[0]);
-            if (start < 1)
-                raise(err::InvalidCall);
-            first = 1;
-        }
-        const Value& hay = a[first];
-        const Value& needle = a[first + 1];
-        if (hay.t == VType::Null || needle.t == VType::Null)
-            return Value::null();
-        bool text = argc == 4 && given(a, argc, 3) && toLong(a[3]) == 1;
-        std::string h = toStr(hay), n = toStr(needle);
-        if (size_t(start) > h.size())
-            return Value::lng(n.empty() && size_t(start) == h.size() + 1 ? 0 : 0);
-        if (n.empty())
-            return Value::lng(int32_t(start));
-        size_t pos = findText(h, n, size_t(start - 1), text);
-        return Value::lng(pos == std::string::npos ? 0 : int32_t(pos + 1));
-    });
     r.add("Chr", 1, 1, VType::String, [](BasicVm&, Value* a, int) {
         int32_t c = toLong(a[0]);
         if (c < 0 || c > 255)
@@ -260,8 +218,6 @@ void registerCoreBuiltins(BuiltinRegistry& r) {
             return Value::str(f(toStr(a[0])));
         });
     };
-    strFn("UCase", upper);
-    strFn("LCase", lower);
     strFn("Trim", [](std::string s) {
         size_t b = s.find_first_not_of(' ');
         if (b == std::string::npos)

@@ -19,28 +19,6 @@ bool hasWildcards(const fs::path& path) {
     return path.filename().string().find_first_of("*?") != std::string::npos;
 }
 
-bool matchesWildcard(std::string_view name, std::string_view pattern) {
-    // Iterative match with backtracking to the last "*".
-    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 std::vector<fs::path> expandPattern(const fs::path& path) {
     std::error_code ec;
     if (!hasWildcards(path))

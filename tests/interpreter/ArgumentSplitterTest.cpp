@@ -41,6 +41,7 @@ TEST(localPath, Wildcards) {
     };
     for (const auto& [name, pattern, matches] : cases)
         EXPECT_EQ(matchesWildcard(name, pattern), matches) << name << " " << pattern;
+    EXPECT_TRUE(matchesWildcard("report.txt", "R*.TXT", true));
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "basic/Vm.h"
 #include "basic/library/FileSupport.h"
 #include "basic/library/RuntimeLibrary.h"
+#include "taskmodel/Wildcard.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <sys/stat.h>
 #include <vector>
@@ -31,32 +31,6 @@ bool hasWildcard(const std::string& s) {
     return s.find_first_of("*?") != std::string::npos;
 }
 
-// * any run of characters, ? one character; case is ignored.
-bool matches(std::string_view name, std::string_view pattern) {
-    size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    };
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 // Files (and, with vbDirectory, folders) in `folder` whose names match `pattern`, sorted.
 // Names starting with "." are hidden files: listed only with vbHidden.
 std::vector<std::string> listMatches(const fs::path& folder, std::string pattern, int attributes,
@@ -72,7 +46,7 @@ std::vector<std::string> listMatches(const fs::path& folder, std::string pattern
         if (ec)
             break;
         std::string name = it->path().filename().string();
-        if (!matches(name, pattern))
+        if (!zk::matchesWildcard(name, pattern, true))
             continue;
         if (name[0] == '.' && !(attributes & vbHidden))
             continue;
