@@ -6,14 +6,13 @@
 #include "basic/Convert.h"
 #include "basic/Errors.h"
 #include "basic/Vm.h"
+#include "basic/library/LibraryArgs.h"
 #include "basic/library/RuntimeLibrary.h"
 
 namespace basic {
 namespace {
 
-bool given(const Value* a, int argc, int i) {
-    return i < argc && a[i].t != VType::Missing;
-}
+using lib::given;
 
 constexpr int vbOK = 1;
 

@@ -6,6 +6,7 @@
 #include "basic/Convert.h"
 #include "basic/Vm.h"
 #include "basic/library/FileSupport.h"
+#include "basic/library/LibraryArgs.h"
 #include "basic/library/RuntimeLibrary.h"
 #include "taskmodel/Wildcard.h"
 
@@ -23,9 +24,7 @@ namespace fs = std::filesystem;
 constexpr int vbNormal = 0, vbReadOnly = 1, vbHidden = 2, vbSystem = 4, vbVolume = 8,
               vbDirectory = 16, vbArchive = 32;
 
-bool given(const Value* a, int argc, int i) {
-    return i < argc && a[i].t != VType::Missing;
-}
+using lib::given;
 
 bool hasWildcard(const std::string& s) {
     return s.find_first_of("*?") != std::string::npos;

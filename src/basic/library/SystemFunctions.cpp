@@ -5,6 +5,7 @@
 #include "basic/Convert.h"
 #include "basic/Vm.h"
 #include "basic/library/FileSupport.h"
+#include "basic/library/LibraryArgs.h"
 #include "basic/library/RuntimeLibrary.h"
 #include "taskmodel/ArgumentSplitter.h"
 
@@ -17,9 +18,7 @@ extern char** environ;
 namespace basic {
 namespace {
 
-bool given(const Value* a, int argc, int i) {
-    return i < argc && a[i].t != VType::Missing;
-}
+using lib::given;
 
 // Shell(pathname[, windowstyle]): the program and its arguments are split with shell quoting
 // but started without a shell, so nothing in the text is expanded or run besides the program.
