@@ -173,6 +173,75 @@ std::optional<double> parseNumber(std::string_view text) {
     return std::strtod(buf.c_str(), nullptr);
 }
 
+CurrencyText parseCurrency(std::string_view text, int64_t& scaled) {
+    std::string_view s = trim(text);
+    size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::string digits;
+    int exponent = 0; // the value is digits × 10^exponent
+    auto isDigit = [&](size_t at) {
+        return at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]));
+    };
+    while (isDigit(i))
+        digits += s[i++];
+    if (i < s.size() && s[i] == '.')
+        for (++i; isDigit(i); ++i, --exponent)
+            digits += s[i];
+    if (digits.empty())
+        return CurrencyText::NotDecimal;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        ++i;
+        const bool down = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (!isDigit(i))
+            return CurrencyText::NotDecimal;
+        long e = 0;
+        for (; isDigit(i); ++i)
+            e = std::min(e * 10 + (s[i] - '0'), 100000L);
+        exponent += int(down ? -e : e);
+    }
+    if (i != s.size())
+        return CurrencyText::NotDecimal;
+
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    exponent += 4; // ten-thousandths
+    std::string kept = digits, dropped;
+    if (exponent >= 0) {
+        if (kept.size() + size_t(exponent) > 19)
+            return digits.empty() ? (scaled = 0, CurrencyText::Ok) : CurrencyText::Overflow;
+        kept.append(size_t(exponent), '0');
+    } else {
+        const size_t cut = size_t(-std::max(exponent, -100000));
+        if (cut >= kept.size()) {
+            dropped = std::string(cut - kept.size(), '0') + kept;
+            kept.clear();
+        } else {
+            dropped = kept.substr(kept.size() - cut);
+            kept.resize(kept.size() - cut);
+        }
+        if (kept.size() > 19)
+            return CurrencyText::Overflow;
+    }
+    __extension__ using Wide = unsigned __int128; // 19 digits and a carry
+    Wide magnitude = 0;
+    for (char c : kept)
+        magnitude = magnitude * 10 + unsigned(c - '0');
+    // Half to even on the first dropped digit and whatever follows it.
+    if (!dropped.empty()) {
+        const bool pastHalf = dropped.find_first_not_of('0', 1) != std::string::npos;
+        if (dropped[0] > '5' || (dropped[0] == '5' && (pastHalf || (magnitude & 1))))
+            ++magnitude;
+    }
+    const Wide limit = negative ? Wide(INT64_MAX) + 1 : Wide(INT64_MAX);
+    if (magnitude > limit)
+        return CurrencyText::Overflow;
+    scaled = negative ? int64_t(uint64_t(0) - uint64_t(magnitude)) : int64_t(magnitude);
+    return CurrencyText::Ok;
+}
+
 int32_t roundToLong(double d) {
     double r = std::nearbyint(d);
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
@@ -268,6 +337,13 @@ int64_t toCurrency(const Value& v) {
     case VType::Long:
         return int64_t(v.i) * currencyScale;
     default: {
+        int64_t scaled = 0;
+        const CurrencyText exact =
+            v.t == VType::String ? parseCurrency(v.strView(), scaled) : CurrencyText::NotDecimal;
+        if (exact == CurrencyText::Ok)
+            return scaled;
+        if (exact == CurrencyText::Overflow)
+            raise(err::Overflow);
         double d = std::nearbyint(toDouble(v) * currencyScale);
         if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
             raise(err::Overflow);

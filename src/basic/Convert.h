@@ -31,6 +31,11 @@ int16_t roundToInteger(double d);
 
 // Parses a whole text as a number (blanks around it allowed, &H and &O prefixes).
 std::optional<double> parseNumber(std::string_view text);
+// Parses a decimal text (blanks around it, sign, digits, point, exponent) straight into a
+// Currency, every digit kept and the fifth decimal rounded half to even. NotDecimal for
+// text in any other form (&H, dates), which the general conversion then tries.
+enum class CurrencyText { Ok, NotDecimal, Overflow };
+CurrencyText parseCurrency(std::string_view text, int64_t& scaled);
 // Parses a date and/or time text: m/d/yyyy, yyyy-mm-dd, h:nn[:ss] [AM|PM].
 std::optional<double> parseDate(std::string_view text);
 

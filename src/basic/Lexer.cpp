@@ -213,9 +213,14 @@ private:
             case '#':
                 t.value = Value::dbl(d);
                 break;
-            case '@':
-                t.value = Value::currency(toCurrency(Value::dbl(d)));
+            case '@': {
+                // From the digits as written: a Double would lose the last ones.
+                int64_t scaled = 0;
+                if (parseCurrency(text, scaled) != CurrencyText::Ok)
+                    fail(t.pos, "Overflow");
+                t.value = Value::currency(scaled);
                 break;
+            }
             default:
                 if (isFloat || d > 2147483647.0)
                     t.value = Value::dbl(d);

@@ -85,11 +85,17 @@ Value currencyOp(BinOp op, const Value& a, const Value& b) {
             raise(err::Overflow);
         return Value::currency(r);
     default: {
-        long double p = (long double)x * (long double)y / currencyScale;
-        p = std::nearbyint((double)p);
-        if (!(p >= -9.2233720368547758e18L && p < 9.2233720368547758e18L))
+        // Exact: the product in 128 bits, rounded half to even to four decimals.
+        __extension__ using Wide = __int128;
+        const Wide product = Wide(x) * y;
+        Wide q = product / currencyScale;
+        const Wide rest = product % currencyScale;
+        const Wide twice = rest < 0 ? -2 * rest : 2 * rest;
+        if (twice > currencyScale || (twice == currencyScale && (q & 1)))
+            q += product < 0 ? -1 : 1;
+        if (q < INT64_MIN || q > INT64_MAX)
             raise(err::Overflow);
-        return Value::currency(int64_t(p));
+        return Value::currency(int64_t(q));
     }
     }
 }
@@ -230,8 +236,14 @@ Value compare(BinOp op, const Value& a, const Value& b, bool text) {
         if (!(a.isNumericTag() || a.t == VType::Empty) ||
             !(b.isNumericTag() || b.t == VType::Empty))
             raise(err::TypeMismatch);
-        if (a.t == VType::Currency && b.t == VType::Currency) {
-            c = a.c < b.c ? -1 : a.c > b.c ? 1 : 0;
+        auto exactlyCurrency = [](const Value& v) {
+            return v.t == VType::Currency || v.t == VType::Integer || v.t == VType::Long ||
+                   v.t == VType::Boolean || v.t == VType::Empty;
+        };
+        if ((a.t == VType::Currency || b.t == VType::Currency) && exactlyCurrency(a) &&
+            exactlyCurrency(b)) {
+            const int64_t x = toCurrency(a), y = toCurrency(b);
+            c = x < y ? -1 : x > y ? 1 : 0;
         } else {
             double x = toDouble(a), y = toDouble(b);
             c = x < y ? -1 : x > y ? 1 : 0;

@@ -29,6 +29,9 @@ bool isReserved(const std::string& w) {
 // Nesting deeper than this (parentheses, unary operators, blocks) is refused, so that no
 // input can exhaust the parser's or the compiler's stack.
 constexpr int maxNesting = 200;
+// Operators in one expression, which the compiler and the tree's own clean-up walk
+// recursively: a chain of thousands of "+" is refused, not a crash.
+constexpr int maxOperators = 1000;
 
 class Parser {
 public:
@@ -1195,7 +1198,12 @@ private:
 
     // ---- expressions ----
 
+    int operators_ = 0; // binary operators in the outermost expression being read
+    int expressionDepth_ = 0;
+
     ExprPtr binary(ExprPtr lhs, BinOp op, ExprPtr rhs, SourcePos pos) {
+        if (++operators_ > maxOperators)
+            failAt(pos, "Expression too complex");
         auto e = std::make_unique<Expr>(ExprKind::Binary, pos);
         e->op = op;
         e->base = std::move(lhs);
@@ -1205,6 +1213,13 @@ private:
 
     ExprPtr parseExpr() {
         Nested guard(*this);
+        if (expressionDepth_ == 0)
+            operators_ = 0;
+        ++expressionDepth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{expressionDepth_};
         return parseImp();
     }
 

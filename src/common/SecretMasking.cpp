@@ -1,23 +1,11 @@
 #include "common/SecretMasking.h"
 
-#include <array>
+#include "taskmodel/PasswordSteps.h"
+
 #include <string_view>
 
 namespace zk {
 namespace {
-
-struct SecretCarrier {
-    std::string_view prefix; // keyword, ": " and whatever comes before the values
-    int passwordIndex;       // 1-based position of the password among the values
-};
-
-constexpr std::array<SecretCarrier, 5> kCarriers{{
-    {"FTPUPLOAD: ", 3},
-    {"FTPDOWNLOAD: ", 3},
-    {"FTPLOGIN: ", 3},
-    {"POP: ", 3},
-    {"OS: Login,", 2},
-}};
 
 // Masks the value at `index` of the comma-separated list that starts at
 // `pos` and ends at `end`. Values before it are skipped the way the step
@@ -59,17 +47,20 @@ bool isUpper(char c) {
 } // namespace
 
 std::string MaskSecrets(std::string text) {
-    for (const auto& carrier : kCarriers) {
-        std::size_t at = 0;
-        while ((at = text.find(carrier.prefix, at)) != std::string::npos) {
-            std::size_t values = at + carrier.prefix.size();
+    for (const PasswordCarrier& carrier : passwordCarriers()) {
+        for (std::size_t at = 0; (at = text.find(carrier.keyword, at)) != std::string::npos; ++at) {
+            // The step reader takes the keyword up to the colon and skips one
+            // separator after it, whatever it is (a blank, a tab).
+            const std::size_t colon = at + carrier.keyword.size();
+            const std::size_t values = colon + 2 + carrier.valuesPrefix.size();
             // "XPOP: " is not a POP line: the keyword must start a word.
-            if (at == 0 || !isUpper(text[at - 1])) {
-                std::size_t end = text.find_first_of("\r\n", values);
-                maskValue(text, values, end == std::string::npos ? text.size() : end,
-                          carrier.passwordIndex);
-            }
-            at = values;
+            if ((at > 0 && isUpper(text[at - 1])) || colon + 1 >= text.size() ||
+                text[colon] != ':' || text[colon + 1] == '\r' || text[colon + 1] == '\n' ||
+                text.compare(colon + 2, carrier.valuesPrefix.size(), carrier.valuesPrefix) != 0)
+                continue;
+            const std::size_t end = text.find_first_of("\r\n", values);
+            maskValue(text, values, end == std::string::npos ? text.size() : end,
+                      carrier.passwordIndex);
         }
     }
     return text;

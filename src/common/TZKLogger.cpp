@@ -1,5 +1,6 @@
 #include "common/TZKLogger.h"
 
+#include "common/PrivateFile.h"
 #include "taskmodel/Clock.h"
 #include "common/ProgramFolders.h"
 #include "common/SecretMasking.h"
@@ -22,9 +23,9 @@ void TZKLogger::ToggleActivate(bool on) {
         if (LogFile.empty())
             LogFile = GetFilePath() + "Zentrik.log";
         // Appending: every write lands at the end, also when another
-        // program writes the same file. "e": programs that steps start must
-        // not inherit the handle.
-        file_ = std::fopen(LogFile.c_str(), "ae");
+        // program writes the same file. Private: the log names the user's
+        // tasks, hosts and accounts.
+        file_ = openPrivateFile(LogFile);
     }
     enabled_ = file_ != nullptr;
 }

@@ -2,13 +2,14 @@
 // steps on the connection that FTPLOGIN opens and FTPLOGOUT closes. The
 // protocol trail of every FTP client of the run goes to the run's FTP log
 // file, which each line opens and closes, so it can be read during a transfer.
+#include "common/PrivateFile.h"
 #include "interpreter/StepHandlers.h"
 #include "interpreter/StepNumbers.h"
 #include "interpreter/ZKTaskInterpreter.h"
 #include "platform/NetClients.h"
 #include "taskmodel/StepLine.h"
 
-#include <fstream>
+#include <cstdio>
 #include <optional>
 
 namespace zk {
@@ -23,7 +24,8 @@ bool logWanted(const ZKTaskInterpreter& run) {
 void prepareLog(const ZKTaskInterpreter& run) {
     if (!logWanted(run))
         return;
-    std::ofstream file(run.FtpLogName, run.FtpLogMode != 0 ? std::ios::trunc : std::ios::app);
+    if (std::FILE* file = openPrivateFile(run.FtpLogName, run.FtpLogMode != 0))
+        std::fclose(file);
 }
 
 // The log name belongs to the run, so a later one-shot step redirects the
@@ -32,9 +34,11 @@ ProtocolTrail trailWriter(ZKTaskInterpreter& run) {
     return [&run](const std::string& line) {
         if (!logWanted(run))
             return;
-        std::ofstream file(run.FtpLogName, std::ios::app);
-        if (file)
-            file << line << '\n';
+        if (std::FILE* file = openPrivateFile(run.FtpLogName)) {
+            std::fwrite(line.data(), 1, line.size(), file);
+            std::fputc('\n', file);
+            std::fclose(file);
+        }
     };
 }
 

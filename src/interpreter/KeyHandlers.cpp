@@ -13,11 +13,12 @@ StepResult sendStep(ZKTaskInterpreter& run, std::string parameters) {
         return StepResult::Failed;
     }
     ZKKeystrokeSender sender(*run.Services.keyboard, PopParameter);
-    sender.RunSendStep(parameters, run.taskName(), [&](const std::string& message) {
-        run.PostStatus(message);
-        run.WriteLog(message, kLogFailure);
-    });
-    return StepResult::Succeeded;
+    const int result =
+        sender.RunSendStep(parameters, run.taskName(), [&](const std::string& message) {
+            run.PostStatus(message);
+            run.WriteLog(message, kLogFailure);
+        });
+    return result == 1 ? StepResult::Succeeded : StepResult::Failed;
 }
 
 constexpr StepHandlerEntry kEntries[] = {{"SEND", sendStep}};

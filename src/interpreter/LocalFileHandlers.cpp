@@ -38,6 +38,21 @@ void moveEntry(const fs::path& from, const fs::path& to, std::error_code& ec) {
 
 using Transfer = void (*)(const fs::path&, const fs::path&, std::error_code&);
 
+// True when to lies inside folder: copying a folder there would copy the
+// copy again, until paths grow too long. (Onto itself is no change at all.)
+bool insideFolder(const fs::path& folder, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec)))
+        return false;
+    const fs::path outer = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    const fs::path inner = fs::weakly_canonical(fs::absolute(to, ec), ec);
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end() && !o->empty(); ++o, ++i)
+        if (i == inner.end() || *o != *i)
+            return false;
+    return i != inner.end() && !i->empty();
+}
+
 // The destination is a folder when it ends in "/", already is one, or the
 // source is a pattern; otherwise it is the new name of the one source.
 StepResult transfer(ZKTaskInterpreter& run, const std::string& keyword, std::string parameters,
@@ -54,6 +69,15 @@ StepResult transfer(ZKTaskInterpreter& run, const std::string& keyword, std::str
     const bool intoFolder =
         hasWildcards(source) || destinationText.ends_with('/') || fs::is_directory(destination, ec);
     ec.clear();
+    auto target = [&](const fs::path& from) {
+        return intoFolder ? destination / from.filename() : destination;
+    };
+    // Checked before anything is touched: a refused step leaves every source whole.
+    for (const fs::path& from : sources)
+        if (insideFolder(from, target(from)))
+            return fail(run, keyword,
+                        "cannot put the folder \"" + from.string() + "\" inside itself (\"" +
+                            target(from).string() + "\")");
     if (intoFolder)
         fs::create_directories(destination, ec);
     else if (destination.has_parent_path())
@@ -63,7 +87,7 @@ StepResult transfer(ZKTaskInterpreter& run, const std::string& keyword, std::str
                     "cannot create the folder for \"" + destinationText + "\": " + ec.message());
 
     for (const fs::path& from : sources) {
-        const fs::path to = intoFolder ? destination / from.filename() : destination;
+        const fs::path to = target(from);
         if (fs::equivalent(from, to, ec))
             continue; // a file onto itself is already where it should be
         ec.clear();

@@ -72,11 +72,12 @@ StepResult smtpStep(ZKTaskInterpreter& run, std::string parameters) {
         return StepResult::Succeeded;
     }
     run.PostStatus(smtp->lastError().text);
+    run.WriteLog("(!) SMTP: " + smtp->lastError().text, kLogInternetError);
     return StepResult::Failed;
 }
 
-// A server that cannot be asked counts as an empty mailbox; its error is
-// logged as an internet error.
+// A server that cannot be asked fails the step with its error logged as an
+// internet error: an unknown mailbox is not an empty one.
 StepResult popStep(ZKTaskInterpreter& run, std::string parameters) {
     std::string server = PopParameter(parameters);
     std::string user = PopParameter(parameters);
@@ -100,12 +101,13 @@ StepResult popStep(ZKTaskInterpreter& run, std::string parameters) {
         pop->MailServer = std::move(server);
         pop->User = std::move(user);
         pop->Password = std::move(password);
-        if (pop->connect()) {
-            count = pop->MessageCount;
-            pop->disconnect();
-        } else {
-            run.WriteLog(pop->lastError().text, kLogInternetError);
+        if (!pop->connect()) {
+            run.PostStatus(pop->lastError().text);
+            run.WriteLog("(!) POP: " + pop->lastError().text, kLogInternetError);
+            return StepResult::Failed;
         }
+        count = pop->MessageCount;
+        pop->disconnect();
     }
     const int choice = count > 0 ? *ifWaiting : *ifNone;
     return choice != 0 ? StepResult::Succeeded : StepResult::Failed;

@@ -1,14 +1,16 @@
-// START, OPEN and PRINT: programs and documents. They report success even
-// when nothing could be started (callers rely on that), but such a failure
-// is logged as an error.
-#include "taskmodel/ArgumentSplitter.h"
+// START, OPEN and PRINT: programs and documents. They do not wait for what
+// they start; when nothing could be started the step fails with the reason.
 #include "interpreter/LocalPath.h"
 #include "interpreter/StepHandlers.h"
 #include "interpreter/StepNumbers.h"
 #include "interpreter/ZKTaskInterpreter.h"
 #include "platform/DesktopWindows.h"
 #include "platform/ProcessLauncher.h"
+#include "taskmodel/ArgumentSplitter.h"
 #include "taskmodel/StepLine.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace zk {
 namespace {
@@ -18,6 +20,26 @@ constexpr std::chrono::seconds kFirstWindowWait{15};
 
 std::string strip(const std::string& text) {
     return text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
+}
+
+// "http://…", "mailto:…": handed to the desktop as they are, not looked for on disk.
+bool isAddress(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    return colon != std::string::npos && colon > 1 &&
+           std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [](unsigned char c) { return std::isalpha(c) || c == '+' || c == '-'; });
+}
+
+// The desktop's opener and the print spooler start in any case and fail
+// later, out of sight: a document that is not there fails the step here.
+bool documentMissing(ZKTaskInterpreter& run, const char* keyword,
+                     const std::filesystem::path& document) {
+    std::error_code ec;
+    if (isAddress(document.string()) || std::filesystem::exists(document, ec))
+        return false;
+    run.WriteLog(std::string("(!) ") + keyword + ": \"" + document.string() + "\" does not exist",
+                 kLogFailure);
+    return true;
 }
 
 StepResult startStep(ZKTaskInterpreter& run, std::string parameters) {
@@ -32,8 +54,11 @@ StepResult startStep(ZKTaskInterpreter& run, std::string parameters) {
         run.WriteLog("(!) START: the parameters have an open quote: " + argumentText, kLogFailure);
         return StepResult::Failed;
     }
-    if (*state < 0 || *state > 3)
-        return StepResult::Succeeded; // an unknown window state starts nothing
+    if (*state < 0 || *state > 3) {
+        run.WriteLog("(!) START: the window state must be 0 to 3, got " + std::to_string(*state),
+                     kLogFailure);
+        return StepResult::Failed;
+    }
 
     StartRequest request;
     request.program = localPath(commandLine).string();
@@ -47,32 +72,43 @@ StepResult startStep(ZKTaskInterpreter& run, std::string parameters) {
 
     std::string why = "no program launcher is available";
     int processId = 0;
-    if (!run.Services.processes || !run.Services.processes->start(request, why, &processId))
+    if (!run.Services.processes || !run.Services.processes->start(request, why, &processId)) {
         run.WriteLog("(!) START: \"" + commandLine + "\" could not be started: " + why,
                      kLogFailure);
-    else if (run.Services.desktop)
+        return StepResult::Failed;
+    }
+    if (run.Services.desktop)
         run.Services.desktop->showFirstWindowOf(processId, request.state, kFirstWindowWait);
     return StepResult::Succeeded;
 }
 
 StepResult openStep(ZKTaskInterpreter& run, std::string parameters) {
     const std::filesystem::path document = localPath(strip(parameters));
-    const std::string folder =
-        document.string().find('/') != std::string::npos ? document.parent_path().string() : "";
+    if (documentMissing(run, "OPEN", document))
+        return StepResult::Failed;
+    const bool inFolder =
+        !isAddress(document.string()) && document.string().find('/') != std::string::npos;
+    const std::string folder = inFolder ? document.parent_path().string() : "";
     std::string why = "no program launcher is available";
     if (!run.Services.processes ||
-        !run.Services.processes->openDocument(document.string(), folder, why))
+        !run.Services.processes->openDocument(document.string(), folder, why)) {
         run.WriteLog("(!) OPEN: \"" + document.string() + "\" could not be opened: " + why,
                      kLogFailure);
+        return StepResult::Failed;
+    }
     return StepResult::Succeeded;
 }
 
 StepResult printStep(ZKTaskInterpreter& run, std::string parameters) {
     const std::filesystem::path document = localPath(strip(parameters));
+    if (documentMissing(run, "PRINT", document))
+        return StepResult::Failed;
     std::string why = "no program launcher is available";
-    if (!run.Services.processes || !run.Services.processes->printDocument(document.string(), why))
+    if (!run.Services.processes || !run.Services.processes->printDocument(document.string(), why)) {
         run.WriteLog("(!) PRINT: \"" + document.string() + "\" could not be printed: " + why,
                      kLogFailure);
+        return StepResult::Failed;
+    }
     return StepResult::Succeeded;
 }
 

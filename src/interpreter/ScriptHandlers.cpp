@@ -25,6 +25,8 @@ constexpr const char* kTaskClass = "{1136E492-2285-11D2-B65D-00A0C9B805AB}";
 constexpr const char* kSystemClass = "{B7653712-257D-11D2-B65E-00A0C9B805AB}";
 constexpr const char* kActionClass = "{9AE72AE1-4383-11D2-BA1D-00A0C9B805AB}";
 constexpr auto kRunPoll = std::chrono::milliseconds(100);
+// How long the write-back waits for a task-file lock that another program holds.
+constexpr auto kWriteBackLockWait = std::chrono::seconds(10);
 
 // Runs work on the main thread where there is one (the objects and the engine are set up,
 // read and released there), else on the calling thread.
@@ -178,12 +180,25 @@ void WriteScriptChanges(ZKTaskInterpreter& run, const std::string& startName) {
         return;
     ZKTaskList list(owner->FileName);
     list.FileLock = owner->FileLock;
+    list.Notice = owner->Notice;
     ZKTask record;
     AssignTask(changed, record);
+    auto cannotWrite = [&](const std::string& why) {
+        run.PostStatus("Couldn't write Script changes to task file.");
+        run.WriteLog("(!) Couldn't write Script changes to task file: " + why, kLogFailure);
+    };
     // Loaded before the lock as well: a first use of the lock does not reload, and an empty
     // list must never be saved over the file.
-    if (!list.LoadFromFile().ok() || !list.LockTaskFile())
-        return;
+    if (!list.LoadFromFile().ok())
+        return cannotWrite(owner->FileName + " cannot be read");
+    // Another program may hold the lock for a while (a save in progress): the changes are
+    // worth waiting for, within a bound.
+    const auto giveUp = std::chrono::steady_clock::now() + kWriteBackLockWait;
+    bool locked = false;
+    while (!(locked = list.LockTaskFile()) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(kRunPoll);
+    if (!locked)
+        return cannotWrite(owner->FileName + " stayed locked by another program");
     const TaskPtr stored = list.taskNamed(startName);
     if (!stored) {
         list.UnlockTaskFile();
@@ -196,8 +211,7 @@ void WriteScriptChanges(ZKTaskInterpreter& run, const std::string& startName) {
         record.Active = stored->Active;
     AssignTask(record, *stored);
     if (auto error = list.SaveToFile())
-        run.WriteLog("(!) Couldn't write Script changes to task file: " + error->message,
-                     kLogFailure);
+        cannotWrite(error->message);
     list.UnlockTaskFile();
 }
 

@@ -73,9 +73,10 @@ StepResult osStep(ZKTaskInterpreter& run, std::string operation) {
     SessionControl* session = run.Services.session;
     std::string why = "session control is not available";
     auto machine = [&](bool (SessionControl::*action)(std::string&)) {
-        if (!session || !(session->*action)(why))
-            run.WriteLog("(!) OS: \"" + operation + "\" failed: " + why, kLogFailure);
-        return StepResult::Succeeded;
+        if (session && (session->*action)(why))
+            return StepResult::Succeeded;
+        run.WriteLog("(!) OS: \"" + operation + "\" failed: " + why, kLogFailure);
+        return StepResult::Failed;
     };
     if (operation == "Reboot Computer")
         return machine(&SessionControl::reboot);
@@ -100,7 +101,8 @@ StepResult osStep(ZKTaskInterpreter& run, std::string operation) {
         run.WriteLog("(!) OS: the login of \"" + login.user + "\" failed: " + why, kLogFailure);
         return StepResult::Failed;
     }
-    return StepResult::Succeeded; // not an operation: nothing to do
+    run.WriteLog("(!) OS: unknown operation \"" + operation + "\"", kLogFailure);
+    return StepResult::Failed;
 }
 
 constexpr StepHandlerEntry kEntries[] = {{"PAUSE", pauseStep}, {"DDE", ddeStep}, {"OS", osStep}};

@@ -1,8 +1,8 @@
 // FOCUS and WAIT: top-level windows found by their whole title.
 #include "interpreter/StepHandlers.h"
-#include "interpreter/StepNumbers.h"
 #include "interpreter/ZKTaskInterpreter.h"
 #include "platform/DesktopWindows.h"
+#include "taskmodel/WaitStep.h"
 
 #include <chrono>
 #include <thread>
@@ -24,45 +24,16 @@ StepResult focusStep(ZKTaskInterpreter& run, std::string title) {
     return StepResult::Succeeded;
 }
 
-// The WAIT parameters sit at fixed places: "title",duration,unit,interval,action,"task"
-struct WaitParameters {
-    std::string title;
-    std::string duration, unit, interval, action, taskName;
-};
-
-WaitParameters readWait(const std::string& text) {
-    WaitParameters p;
-    std::size_t pos = text.empty() ? 0 : 1; // the opening quote
-    auto upTo = [&](char stop) {
-        const std::size_t end = std::min(text.find(stop, pos), text.size());
-        std::string field =
-            text.substr(std::min(pos, text.size()), end - std::min(pos, text.size()));
-        pos = end + 1;
-        return field;
-    };
-    p.title = upTo('"');
-    ++pos; // the comma after the closing quote
-    p.duration = upTo(',');
-    p.unit = upTo(',');
-    p.interval = upTo(',');
-    p.action = upTo(',');
-    if (pos < text.size()) {
-        const std::string rest = text.substr(pos);
-        p.taskName = rest.size() >= 2 ? rest.substr(1, rest.size() - 2) : std::string();
-    }
-    return p;
-}
-
+// A WAIT that could never run sensibly (a check interval below 1 would spin
+// without advancing its clock) is refused before it looks for any window.
 StepResult waitStep(ZKTaskInterpreter& run, std::string parameters) {
-    const WaitParameters p = readWait(parameters);
-    const auto duration = readStepNumber(run, "WAIT", "how long to wait", p.duration);
-    const auto interval =
-        duration ? readStepNumber(run, "WAIT", "the check interval", p.interval) : std::nullopt;
-    const auto action =
-        interval ? readStepNumber(run, "WAIT", "the action", p.action) : std::nullopt;
-    if (!action)
+    const WaitStepRead read = readWaitStep(parameters);
+    if (!read.step) {
+        run.WriteLog("(!) WAIT: " + read.problem.message, kLogFailure);
         return StepResult::Failed;
-    const long long seconds = p.unit == "1" ? *duration * 60LL : *duration;
+    }
+    const WaitStep& p = *read.step;
+    const long long seconds = p.seconds;
 
     DesktopWindows* desktop = run.Services.desktop;
     bool found = false;
@@ -73,12 +44,12 @@ StepResult waitStep(ZKTaskInterpreter& run, std::string parameters) {
         found = window != 0;
         if (found && desktop->isVisible(window))
             break;
-        std::this_thread::sleep_for(std::chrono::seconds(*interval));
-        elapsed += *interval;
+        std::this_thread::sleep_for(std::chrono::seconds(p.interval));
+        elapsed += p.interval;
     }
     if (found)
         return StepResult::Succeeded;
-    switch (*action) {
+    switch (p.action) {
     case 0:
         run.ChainPending = true;
         run.ChainName = p.taskName;

@@ -50,6 +50,8 @@ public:
     // Brackets one run of typing: begin takes the current layout and group, end makes sure
     // every event has been delivered.
     virtual void beginTyping() = 0;
+    // False when there is no desktop to type into: every key would go nowhere.
+    virtual bool hasDisplay() const = 0;
     virtual void endTyping() = 0;
     // Makes the characters of text that the layout lacks ready to type ahead of the typing,
     // so that the typing itself runs at full speed.

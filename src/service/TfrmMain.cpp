@@ -73,6 +73,9 @@ TfrmMain::TfrmMain(const LauncherPorts& ports)
     setFixedSize(315, 122);
     ZKLogObj.Threshold = 1;
     ZKTaskList_.FileLock = &fileLock_;
+    ZKTaskList_.Notice = [this](const std::string& text) {
+        ZKLogObj.LogEvent(text, kLogLauncherEvent);
+    };
     dialogs_ = std::make_unique<QtUserDialogs>(*invoker_);
 
     tmrCheckReg.setObjectName(QStringLiteral("tmrCheckReg"));

@@ -1,29 +1,15 @@
 #include "taskmodel/Hotkey.h"
 
+#include "unicode/Utf8.h"
+
 namespace zk {
 namespace {
 
 // Decodes the UTF-8 code point that ends text; 0 when it is malformed.
 char32_t lastCodePoint(std::string_view text, std::size_t& start) {
-    start = text.size();
-    while (start > 0) {
-        --start;
-        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80)
-            break;
-    }
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const std::size_t length = text.size() - start;
-    const std::size_t expected = lead < 0x80    ? 1
-                                 : lead >= 0xF0 ? 4
-                                 : lead >= 0xE0 ? 3
-                                 : lead >= 0xC0 ? 2
-                                                : 0;
-    if (expected != length)
-        return 0;
-    char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t i = start + 1; i < text.size(); ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return cp;
+    start = unicode::lastCharacterStart(text);
+    const unicode::Decoded last = unicode::decodeAt(text, start);
+    return last.valid && start + last.length == text.size() ? last.character : 0;
 }
 
 } // namespace

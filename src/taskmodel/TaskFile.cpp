@@ -1,8 +1,11 @@
 // Reading and writing the task file: the magic line, then one record per task.
 #include "taskmodel/AtomicFile.h"
+#include "taskmodel/PasswordSteps.h"
 #include "taskmodel/TaskRecord.h"
 #include "taskmodel/ZKTaskList.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -14,13 +17,29 @@ std::string TaskFileError::describe() const {
 
 std::optional<TaskFileError> ZKTaskList::SaveToFile() const {
     std::vector<std::string> lines{std::string(kTaskFileMagic)};
+    bool holdsPasswords = false;
     {
         std::lock_guard lock(mutex_);
-        for (const TaskPtr& task : tasks_)
+        for (const TaskPtr& task : tasks_) {
             appendTaskRecord(*task, lines);
+            holdsPasswords = holdsPasswords || std::any_of(task->Steps.begin(), task->Steps.end(),
+                                                           StepCarriesPassword);
+        }
     }
-    if (auto why = writeFileAtomically(FileName, joinLines(lines)))
+    // A file with passwords in it is for its owner's eyes only.
+    AtomicWrite how;
+    if (holdsPasswords)
+        how.keepModeBits = 0700;
+    const std::optional<mode_t> before = fileMode(FileName);
+    if (auto why = writeFileAtomically(FileName, joinLines(lines), how))
         return TaskFileError{FileName, 0, *why};
+    if (holdsPasswords && before && (*before & 077) != 0 && Notice) {
+        char modes[32];
+        std::snprintf(modes, sizeof modes, "%04o to %04o", static_cast<unsigned>(*before),
+                      static_cast<unsigned>(*before & 0700));
+        Notice(FileName + " holds passwords and could be read by other users: its permissions " +
+               "went from " + modes);
+    }
     return std::nullopt;
 }
 

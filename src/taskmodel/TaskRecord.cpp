@@ -164,10 +164,16 @@ std::optional<RecordError> readTaskDataText(std::string_view text, ZKTask& task)
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
+    // The first line end says how the text ends its lines: CR LF, LF, or a
+    // lone CR (an old editor's habit), so that such a file is not one line.
+    const std::size_t firstEnd = text.find_first_of("\r\n");
+    const bool loneCarriageReturns = firstEnd != std::string_view::npos && text[firstEnd] == '\r' &&
+                                     (firstEnd + 1 == text.size() || text[firstEnd + 1] != '\n');
+    const char lineEnd = loneCarriageReturns ? '\r' : '\n';
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find(lineEnd, start);
         const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
         if (end == std::string_view::npos)
             end = text.size();

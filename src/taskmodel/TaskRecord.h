@@ -41,7 +41,8 @@ std::string taskDataText(const ZKTask& task);
 // On error the task is left as it was.
 std::optional<RecordError> readTaskDataText(std::string_view text, ZKTask& task);
 
-// Splits text at LF, dropping a CR before it; a final line end adds no line.
+// Splits text at LF, dropping a CR before it; a text whose first line ends
+// with a lone CR is split at CR instead. A final line end adds no line.
 std::vector<std::string> splitLines(std::string_view text);
 // Joins lines, each ended by CR LF.
 std::string joinLines(std::span<const std::string> lines);

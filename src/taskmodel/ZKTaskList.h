@@ -8,6 +8,7 @@
 #include "taskmodel/TaskFileError.h"
 #include "taskmodel/ZKTask.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,11 +48,16 @@ public:
     void RemoveTask(const ZKTask& task);
 
     // Writes the whole list to FileName, atomically: the old file is replaced
-    // only once the new one is complete.
+    // only once the new one is complete. A file that holds passwords (FTP, POP,
+    // OS Login steps) loses any access of group and others, and Notice says so.
     std::optional<TaskFileError> SaveToFile() const;
     // Appends the tasks of FileName. A malformed file adds nothing and is left
     // as it is; a missing file is created as an empty task file.
     TaskFileLoad LoadFromFile();
+
+    // Told, in words for the log, of what a save did beyond writing the tasks
+    // (a file holding passwords made private). The program may set it.
+    std::function<void(const std::string&)> Notice;
 
     // The lock that guards changes to the task file; the program sets it.
     // Without one, LockTaskFile fails.

@@ -83,6 +83,7 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
         return 1;
 
     TerminalLog log(out);
+    list.Notice = [&log](const std::string& text) { log.LogEvent(text, kLogLauncherEvent); };
     SdBusMacroClient channel;
     X11DesktopWindows desktop; // finds nothing without a display
     X11Keyboard keyboard;

@@ -77,6 +77,28 @@ TEST(Engine, CompileErrorReport) {
     EXPECT_EQ(r.errors[0].message, "Expected: expression");
 }
 
+TEST(Engine, LongOperatorChainsCompileOrGiveACompileError) {
+    auto chain = [](int operators, const char* op) {
+        std::string text = "Sub Main()\n    Debug.Print 1";
+        for (int i = 0; i < operators; ++i)
+            text += op;
+        return text + "\n    Debug.Print 2 + 3\nEnd Sub\n";
+    };
+    ScriptRun fits(chain(1000, " + 1"));
+    EXPECT_TRUE(fits.errors.empty());
+    EXPECT_EQ(fits.output, " 1001 \n 5 \n");
+    ScriptRun mixed(chain(500, " * 3 - 2"));
+    EXPECT_TRUE(mixed.errors.empty());
+    EXPECT_EQ(mixed.output, "-2993 \n 5 \n");
+    for (const char* op : {" + 1", " & \"x\"", " And 1", " - 1 *"}) {
+        ScriptRun tooLong(chain(100000, op));
+        ASSERT_EQ(tooLong.errors.size(), 1u) << op;
+        EXPECT_EQ(tooLong.errors[0].kind, ErrorReport::Kind::Compile);
+        EXPECT_EQ(tooLong.errors[0].message, "Expression too complex");
+        EXPECT_EQ(tooLong.errors[0].line, 2);
+    }
+}
+
 TEST(Engine, StatementHookSeesEveryLineAndCanStop) {
     ScriptRun r("Sub Main()\n  Dim i As Long\n  For i = 1 To 3\n    i = i\n  Next\nEnd Sub\n",
                 false);

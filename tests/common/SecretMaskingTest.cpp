@@ -30,6 +30,11 @@ TEST(SecretMasking, PasswordsOfEveryCarrierAreMasked) {
         // Two lines in one text (a PLAYSTEPS macro): both masked, line ends kept.
         {"POP: \"m\",\"u\",\"a\",1,0\r\nFTPLOGIN: \"h\",\"u\",\"b\",21,\"\",0\r\n",
          "POP: \"m\",\"u\",\"********\",1,0\r\nFTPLOGIN: \"h\",\"u\",\"********\",21,\"\",0\r\n"},
+        // Any one separator after the colon, as the step reader accepts it.
+        {"FTPLOGIN:\t\"h\",\"u\",\"pw\",21,\"\",0",
+         "FTPLOGIN:\t\"h\",\"u\",\"********\",21,\"\",0"},
+        {"T::OS:\tLogin,\"me\",\"pw\",\"\"", "T::OS:\tLogin,\"me\",\"********\",\"\""},
+        {R"(POP:_"mail","me","pw",1,0)", R"(POP:_"mail","me","********",1,0)"},
         // Not carriers: other keywords, keywords inside words, other OS forms.
         {R"(SMTP: "h","u","p","s","t","f")", R"(SMTP: "h","u","p","s","t","f")"},
         {R"(XPOP: "m","u","p",1,0)", R"(XPOP: "m","u","p",1,0)"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 namespace zk {
@@ -40,6 +41,19 @@ protected:
         ASSERT_TRUE(logger.Enabled());
     }
 };
+
+TEST(LoggerFile, IsPrivateWhateverTheUmask) {
+    TempFolder folder;
+    TZKLogger logger;
+    logger.LogFile = folder.path() + "/ZENTRIK.LOG";
+    const mode_t old = ::umask(0);
+    logger.ToggleActivate(true);
+    ::umask(old);
+    ASSERT_TRUE(logger.LogEvent("private", 90));
+    struct stat st {};
+    ASSERT_EQ(::stat(logger.LogFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
 
 TEST_F(LoggerTest, LineFormatAndThreshold) {
     struct Case {

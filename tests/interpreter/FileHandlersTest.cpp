@@ -63,6 +63,27 @@ TEST_F(FileHandlersTest, MoveLeavesNothingBehind) {
     EXPECT_FALSE(step("MOVE: " + q("in/*.dat") + "," + q("out")));
 }
 
+TEST_F(FileHandlersTest, AFolderIsNeverCopiedOrMovedIntoItself) {
+    write("tree/a.txt", "A");
+    write("tree/sub/b.txt", "B");
+    const auto entries = [&] {
+        return std::distance(fs::recursive_directory_iterator(path("tree")),
+                             fs::recursive_directory_iterator());
+    };
+    for (const std::string& line :
+         {"COPY: " + q("tree") + "," + q("tree/sub"), "COPY: " + q("tree") + "," + q("tree/new/"),
+          "MOVE: " + q("tree") + "," + q("tree/sub"),
+          "MOVE: " + q("tree/") + "," + q("tree/sub/..//sub"),
+          "COPY: " + q("*") + "," + q("tree/sub")}) {
+        EXPECT_FALSE(step(line)) << line;
+        EXPECT_TRUE(log.Has("inside itself", kLogFailure)) << line;
+        EXPECT_EQ(entries(), 3) << line; // the source whole, nothing added
+        EXPECT_EQ(read("tree/sub/b.txt"), "B");
+    }
+    EXPECT_TRUE(step("COPY: " + q("tree/sub") + "," + q("tree"))); // onto itself: no change
+    EXPECT_EQ(entries(), 3);
+}
+
 TEST_F(FileHandlersTest, DeleteSendsMatchesToTheTrash) {
     write("junk/x.tmp", "x");
     write("junk/y.tmp", "y");

@@ -238,6 +238,47 @@ TEST_F(MailStepsTest, SmtpSendsTheMailFileAsTheBody) {
     EXPECT_NE(all[all.size() - 2].rfind("Task started", 0), 0u) << all[all.size() - 2];
 }
 
+// The real clients with time-outs short enough for a test.
+class QuickClients final : public NetClients {
+public:
+    std::unique_ptr<FtpClient> newFtpClient() override { return quick(real_.newFtpClient()); }
+    std::unique_ptr<SmtpClient> newSmtpClient() override { return quick(real_.newSmtpClient()); }
+    std::unique_ptr<PopClient> newPopClient() override { return quick(real_.newPopClient()); }
+
+private:
+    template <typename Client>
+    static std::unique_ptr<Client> quick(std::unique_ptr<Client> client) {
+        client->Timeouts = {std::chrono::seconds(2), std::chrono::seconds(2)};
+        return client;
+    }
+    CurlNetClients real_;
+};
+
+TEST_F(NetStepsTest, AServerThatNeverAnswersFailsTheStepWithinTheTimeOuts) {
+    QuickClients quick;
+    services.net = &quick;
+    zk::test::SilentServer silent;
+    const std::string server = "127.0.0.1:" + std::to_string(silent.port());
+    writeFile(dir / "kept.txt", "old contents");
+    writeFile(dir / "body", "Hello");
+    const std::pair<const char*, std::string> steps[] = {
+        {"FTPLOGIN", "FTPLOGIN: \"" + server + "\",\"u\",\"p\",,\"0\",0"},
+        {"FTPDOWNLOAD", "FTPDOWNLOAD: \"" + server + "\",\"u\",\"p\",,\"" + path("kept.txt") +
+                            "\",\"remote.txt\",\"0\",0"},
+        {"SMTP",
+         "SMTP: \"" + server + "\",\"a@b.test\",\"c@d.test\",\"\",\"S\",\"" + path("body") + "\""},
+        {"POP", "POP: \"" + server + "\",\"box\",\"pw\",1,1"},
+    };
+    for (const auto& [keyword, step] : steps) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(runTask({step}), "Task FAILED: Net") << keyword;
+        // Far below the default time-outs: the clients' own bounds ended the step.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25)) << keyword;
+        EXPECT_TRUE(log.Has(std::string("(!) ") + keyword + ": ", kLogInternetError)) << keyword;
+    }
+    EXPECT_EQ(readFile(dir / "kept.txt"), "old contents");
+}
+
 struct PopCase {
     const char* name;
     int messages; // -1: no server listens
@@ -276,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PopSteps,
                                            PopCase{"EmptyStop", 0, "1,0", false},
                                            PopCase{"FullStop", 2, "0,1", false},
                                            PopCase{"EmptyGoOn", 0, "0,1", true},
-                                           PopCase{"UnreachableAsEmpty", -1, "0,1", true}),
+                                           PopCase{"UnreachableFails", -1, "0,1", false}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

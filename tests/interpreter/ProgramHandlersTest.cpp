@@ -46,18 +46,28 @@ TEST_F(ProgramHandlersTest, StartRunsInTheProgramsFolderWithoutADefault) {
     EXPECT_EQ(read("tool.out"), path("bin") + "\nx\n");
 }
 
-TEST_F(ProgramHandlersTest, StartFailuresAreLoggedButTheStepSucceeds) {
+TEST_F(ProgramHandlersTest, NothingStartedFailsTheStepWithTheReason) {
     macros.windows = {"TfrmSettings|Zentrik4 Settings"};
+    auto ended = [&] { return macros.Sent().back(); };
     run("START: \"" + path("no-such-program") + "\",\"\",0,\"\"");
     EXPECT_TRUE(log.Has("(!) START: \"" + path("no-such-program") + "\" could not be started",
                         kLogFailure));
-    EXPECT_NE(macros.Sent().back().find("Task ended: Programs"), std::string::npos);
+    EXPECT_NE(ended().find("Task FAILED: Programs"), std::string::npos);
 
-    run("START: \"touch\",\"" + path("never") +
-        "\",7,\"\""); // no such window state: nothing starts
+    run("START: \"touch\",\"" + path("never") + "\",7,\"\"");
+    EXPECT_TRUE(log.Has("(!) START: the window state must be 0 to 3, got 7", kLogFailure));
+    EXPECT_NE(ended().find("Task FAILED: Programs"), std::string::npos);
     run("START: \"touch\",\"x\",max,\"\"");
     EXPECT_TRUE(log.Has("(!) START: expected the window state", kLogFailure));
     EXPECT_FALSE(fs::exists(path("never")));
+
+    for (const char* keyword : {"OPEN", "PRINT"}) {
+        run(std::string(keyword) + ": \"" + path("missing.odt") + "\"");
+        EXPECT_TRUE(log.Has(std::string("(!) ") + keyword + ": \"" + path("missing.odt") +
+                                "\" does not exist",
+                            kLogFailure));
+        EXPECT_NE(ended().find("Task FAILED: Programs"), std::string::npos) << keyword;
+    }
 }
 
 TEST_F(ProgramHandlersTest, OpenAndPrintHandTheDocumentOn) {
@@ -70,10 +80,17 @@ TEST_F(ProgramHandlersTest, OpenAndPrintHandTheDocumentOn) {
     run("PRINT: \"" + path("letter.odt") + "\"");
     const bool opened = appears("xdg-open.out");
     const bool printed = appears("lp.out");
-    ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(opened && printed);
     EXPECT_EQ(read("xdg-open.out"), dir.string() + "\n" + path("letter.odt") + "\n");
     EXPECT_NE(read("lp.out").find("\n--\n" + path("letter.odt") + "\n"), std::string::npos);
+
+    // An address is no file: it goes to the desktop as it stands.
+    fs::remove(path("xdg-open.out"));
+    run("OPEN: \"https://example.test/page\"");
+    const bool addressOpened = appears("xdg-open.out");
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(addressOpened);
+    EXPECT_NE(read("xdg-open.out").find("\nhttps://example.test/page\n"), std::string::npos);
 }
 
 } // namespace

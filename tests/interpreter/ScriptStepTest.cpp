@@ -10,6 +10,7 @@
 #include "taskmodel/AtomicFile.h"
 
 #include <fstream>
+#include <thread>
 
 namespace zk::testing {
 namespace {
@@ -117,6 +118,35 @@ TEST_F(ScriptStepTest, WriteBackKeepsTheFilesLaunchTimeAndTheActiveFlagOfAOnceOn
     EXPECT_EQ(stored->WindowName, "changed");
     EXPECT_FALSE(stored->Active);
     EXPECT_EQ(stored->LaunchDateTime, launch);
+}
+
+TEST_F(ScriptStepTest, WriteBackWaitsForALockThatAnotherProgramHoldsForAWhile) {
+    TaskPtr task = addTask("Patient", {script("p.bas", "CurrentTask.WindowName = \"waited\"")});
+    task = saveAndReload("Patient");
+    RegistryTaskFileLock other(store);
+    ASSERT_NE(other.tryTake(), TaskFileLock::Attempt::Busy);
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3)); // a slow save elsewhere
+        other.release();
+    });
+    runToEnd(task);
+    holder.join();
+    EXPECT_EQ(storedTask("Patient")->WindowName, "waited");
+    EXPECT_FALSE(log.Has("Couldn't write Script changes", kLogFailure));
+}
+
+TEST_F(ScriptStepTest, WriteBackReportsALockThatStaysTaken) {
+    TaskPtr task = addTask("Blocked", {script("b.bas", "CurrentTask.WindowName = \"lost\"")});
+    task = saveAndReload("Blocked");
+    RegistryTaskFileLock other(store);
+    ASSERT_NE(other.tryTake(), TaskFileLock::Attempt::Busy);
+    runToEnd(task);
+    other.release();
+    EXPECT_TRUE(log.Has("(!) Couldn't write Script changes to task file: " + list.FileName +
+                            " stayed locked by another program",
+                        kLogFailure));
+    EXPECT_TRUE(statusSent("Couldn't write Script changes to task file."));
+    EXPECT_EQ(storedTask("Blocked")->WindowName, "");
 }
 
 TEST_F(ScriptStepTest, WithoutTheRegisteredLibraryTheStepReportsThatItCannotCreateTheObjects) {

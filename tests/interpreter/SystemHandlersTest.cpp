@@ -61,8 +61,8 @@ TEST_F(SystemHandlersTest, OsOperations) {
     EXPECT_EQ(run("OS: Reboot Computer"), "Task ended: System");
     EXPECT_EQ(run("OS: Shutdown Windows"), "Task ended: System");
     EXPECT_EQ(run("OS: Logout"), "Task ended: System");
-    EXPECT_EQ(run("OS: Reboot Computer "),
-              "Task ended: System"); // not an operation: nothing happens
+    EXPECT_EQ(run("OS: Reboot Computer "), "Task FAILED: System"); // not an operation
+    EXPECT_TRUE(log.Has("(!) OS: unknown operation \"Reboot Computer \"", kLogFailure));
     EXPECT_EQ(session.calls, (std::vector<std::string>{"reboot", "poweroff", "logout"}));
 
     EXPECT_EQ(run("OS: Login,\"ann\",\"right\",\"\""), "Task ended: System");

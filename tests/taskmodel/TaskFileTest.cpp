@@ -124,6 +124,24 @@ TEST_F(TaskFileTest, LineFeedsAndTrailingBlankLinesReadAlike) {
     EXPECT_EQ(read(), text);
 }
 
+TEST_F(TaskFileTest, LoneCarriageReturnsEndLinesToo) {
+    ZKTaskList list(path_);
+    fillEveryField(*list.AddTask());
+    list.AddTask()->TaskName = "Second";
+    ASSERT_FALSE(list.SaveToFile());
+    const std::string text = read();
+    std::string classic;
+    for (char c : text)
+        if (c != '\n')
+            classic += c;
+    write(classic);
+    ZKTaskList back(path_);
+    ASSERT_TRUE(back.LoadFromFile().ok());
+    ASSERT_EQ(back.Count(), 2);
+    ASSERT_FALSE(back.SaveToFile());
+    EXPECT_EQ(read(), text);
+}
+
 TEST_F(TaskFileTest, MissingFileIsCreatedAsAnEmptyTaskFile) {
     ZKTaskList list(path_);
     const TaskFileLoad load = list.LoadFromFile();
@@ -149,6 +167,61 @@ TEST_F(TaskFileTest, SavingKeepsPermissionsAndLeavesNoTemporaryFile) {
     const auto error = unwritable.SaveToFile();
     ASSERT_TRUE(error);
     EXPECT_NE(error->describe().find("missing"), std::string::npos);
+}
+
+TEST_F(TaskFileTest, AFileWithPasswordsIsMadePrivateWhenSaved) {
+    std::vector<std::string> notices;
+    ZKTaskList list(path_);
+    list.Notice = [&](const std::string& text) { notices.push_back(text); };
+    list.AddTask()->Steps = {"PAUSE: 1 seconds"};
+    ASSERT_FALSE(list.SaveToFile());
+    ::chmod(path_.c_str(), 0644);
+    ASSERT_FALSE(list.SaveToFile());
+    EXPECT_EQ(mode(), 0644u); // nothing secret: the user's choice stands
+    EXPECT_TRUE(notices.empty());
+
+    for (const char* step : {"POP: \"m\",\"me\",\"pw\",1,0", "OS:\tLogin,\"me\",\"pw\",\"\"",
+                             "FTPLOGIN: \"h\",\"u\",\"pw\",21,\"\",0"}) {
+        list.TaskAt(0)->Steps = {"PAUSE: 1 seconds", step};
+        ::chmod(path_.c_str(), 0664);
+        ASSERT_FALSE(list.SaveToFile());
+        EXPECT_EQ(mode(), 0600u) << step;
+    }
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0], path_ + " holds passwords and could be read by other users: its "
+                                  "permissions went from 0664 to 0600");
+    ASSERT_FALSE(list.SaveToFile()); // already private: nothing to say
+    EXPECT_EQ(notices.size(), 3u);
+}
+
+TEST_F(TaskFileTest, SavingThroughASymbolicLinkReplacesItsTarget) {
+    fs::create_directories(dir_ / "real");
+    const fs::path real = dir_ / "real" / "TASKS.ZKD";
+    std::ofstream(real) << "__ZKTLST__\r\n";
+    fs::create_symlink(real, path_);
+    ZKTaskList list(path_);
+    list.AddTask()->TaskName = "Through the link";
+    ASSERT_FALSE(list.SaveToFile());
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_NE(readWholeFile(real.string())->find("Through the link"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
+}
+
+TEST_F(TaskFileTest, TheNextSaveRemovesTheTemporaryFileOfAWriterThatDied) {
+    ZKTaskList list(path_);
+    ASSERT_FALSE(list.SaveToFile());
+    // What a writer killed before its rename leaves behind, and one still at work.
+    const fs::path abandoned = dir_ / ".TASKS.ZKD.part-k1ll3d";
+    const fs::path fresh = dir_ / ".TASKS.ZKD.part-w0rk1n";
+    const fs::path foreign = dir_ / "TASKS.ZKD.backup";
+    for (const fs::path& p : {abandoned, fresh, foreign})
+        std::ofstream(p) << "__ZKTLST__\r\nhalf";
+    fs::last_write_time(abandoned, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    list.AddTask()->TaskName = "X";
+    ASSERT_FALSE(list.SaveToFile());
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(fresh)); // may belong to a writer still at work
+    EXPECT_TRUE(fs::exists(foreign));
 }
 
 struct MalformedCase {

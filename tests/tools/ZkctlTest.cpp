@@ -1,11 +1,11 @@
 // Runs the real zkctl program and reads what it prints.
+#include "support/RunProgram.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "support/RunProgram.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -105,13 +105,55 @@ TEST(Zkctl, ExecRunsATaskInTheForeground) {
 
     std::ofstream(file) << taskFile(
         "Bad", {"POP: \"127.0.0.1:1\",\"me\",\"hunter2\",1,1",
-                                            "MAKEDIR: \"" + (dir / "no" / "such" / "parent").string() + "\""});
+                "MAKEDIR: \"" + (dir / "no" / "such" / "parent").string() + "\""});
     run = zkctl({"exec", file, "Bad"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(") Task FAILED: Bad"), std::string::npos) << run.output;
 
     EXPECT_EQ(zkctl({"exec", file, "Missing"}).exitCode, 1);
+    fs::remove_all(dir);
+}
+
+// Steps that did nothing of what they were asked end the run as failed, with
+// the reason in the log, instead of passing as done.
+TEST(Zkctl, ExecFailsStepsThatCouldNotDoTheirWork) {
+    const fs::path dir = fs::temp_directory_path() / ("zkctl-fail-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "T.ZKD").string();
+    const std::string missing = (dir / "missing.odt").string();
+    struct Case {
+        std::string step;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"START: \"" + (dir / "no-such-program").string() + "\",\"\",0,\"\"",
+         "could not be started"},
+        {"START: \"true\",\"\",7,\"\"", "(!) START: the window state must be 0 to 3"},
+        {"OPEN: \"" + missing + "\"", "(!) OPEN: \"" + missing + "\" does not exist"},
+        {"PRINT: \"" + missing + "\"", "(!) PRINT: \"" + missing + "\" does not exist"},
+        {"OS: Reboot Computer ", "(!) OS: unknown operation \"Reboot Computer \""},
+        {"SEND: 0,\"0\",ab{NOSUCHKEY}", "Unknown key {NOSUCHKEY}: SEND:"},
+        {"SEND: 0,\"0\",abc", "No display to type into: SEND:"},
+        {"WAIT: \"Nothing\",1,7,1,2,\"\"", "(!) WAIT: expected the unit 0 (seconds) or 1"},
+        {"WAIT: \"Nothing\",1,0,1,0,\"\"",
+         "(!) WAIT: the action \"start this task\" names no task"},
+        {"WAIT: \"Nothing\",1,0,0,2,\"\"", "(!) WAIT: the check interval must be 1 second"},
+    };
+    // Without a display: SEND has nowhere to type, and nothing reaches a shared screen.
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    ::unsetenv("DISPLAY");
+    for (const Case& c : cases) {
+        std::ofstream(file) << taskFile("Failing",
+                                        {c.step, "MAKEDIR: \"" + (dir / "after").string() + "\""});
+        const ProgramRun run = zkctl({"exec", file, "Failing"});
+        EXPECT_EQ(run.exitCode, 1) << c.step << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.logged), std::string::npos) << c.step << "\n" << run.output;
+        EXPECT_NE(run.output.find(") Task FAILED: Failing"), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(dir / "after")) << c.step;
+    }
+    if (!display.empty())
+        ::setenv("DISPLAY", display.c_str(), 1);
     fs::remove_all(dir);
 }
 

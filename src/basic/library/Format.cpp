@@ -3,9 +3,11 @@
 #include "basic/Convert.h"
 #include "basic/Errors.h"
 #include "basic/library/Calendar.h"
+#include "unicode/Utf8.h"
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -82,20 +84,35 @@ PatternKind classify(std::string_view p) {
 
 // ---- numbers ----
 
-// The decimal digits of v >= 0 rounded half away from zero to `decimals` places, read from
-// its 15 significant digits (so 2.675 rounds to 2.68 as written, not as stored).
-void roundDecimal(double v, int decimals, std::string& whole, std::string& frac) {
+// A number >= 0 as decimal digits with the point after `point` of them (point may lie
+// before the first digit or beyond the last).
+struct DecimalDigits {
+    std::string digits;
+    int point = 0;
+};
+
+// v's 15 significant digits (so 2.675 rounds to 2.68 as written, not as stored).
+DecimalDigits digitsOf(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", v);
-    std::string mant;
+    DecimalDigits d;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
         if (std::isdigit(static_cast<unsigned char>(*p)))
-            mant += *p;
-    int exp = std::atoi(p + 1);
-    // digits = mant with the point after (exp + 1) digits
-    int point = exp + 1;
-    std::string digits = mant;
+            d.digits += *p;
+    d.point = std::atoi(p + 1) + 1;
+    return d;
+}
+
+// A Currency's every digit: its value is exact to the last of its four decimals.
+DecimalDigits digitsOf(std::uint64_t tenThousandths) {
+    return {std::to_string(tenThousandths), int(std::to_string(tenThousandths).size()) - 4};
+}
+
+// The digits rounded half away from zero to `decimals` places.
+void roundDecimal(DecimalDigits number, int decimals, std::string& whole, std::string& frac) {
+    std::string digits = std::move(number.digits);
+    int point = number.point;
     if (point <= 0) {
         digits.insert(0, size_t(-point), '0');
         point = 0;
@@ -121,6 +138,12 @@ void roundDecimal(double v, int decimals, std::string& whole, std::string& frac)
     size_t nz = whole.find_first_not_of('0');
     whole = nz == std::string::npos ? std::string() : whole.substr(nz);
 }
+
+// A number to format: a Double's value, and for a Currency its exact magnitude as well.
+struct Magnitude {
+    double value = 0; // >= 0
+    std::optional<std::uint64_t> tenThousandths;
+};
 
 struct Token {
     enum Kind { Literal, IntDigit, Point, FracDigit, Exponent, ExpDigit } kind;
@@ -221,9 +244,11 @@ std::vector<std::string> spread(const std::string& units, int places) {
     return out;
 }
 
-// Formats v >= 0 with one section; `isZero` tells whether it rounds to zero.
-std::string formatNumberSection(double v, std::string_view section, bool* isZero = nullptr) {
+// Formats a magnitude with one section; `isZero` tells whether it rounds to zero.
+std::string formatNumberSection(const Magnitude& m, std::string_view section,
+                                bool* isZero = nullptr) {
     NumberPattern np = parseNumberPattern(section);
+    double v = m.value;
     for (int i = 0; i < np.percents; ++i)
         v *= 100;
     for (int i = 0; i < np.scale; ++i)
@@ -233,13 +258,18 @@ std::string formatNumberSection(double v, std::string_view section, bool* isZero
     if (np.scientific && v != 0) {
         int lead = np.intPlaces;
         exponent = int(std::floor(std::log10(v))) - (lead > 0 ? lead - 1 : -1);
-        roundDecimal(v / std::pow(10.0, exponent), np.fracPlaces, whole, frac);
+        roundDecimal(digitsOf(v / std::pow(10.0, exponent)), np.fracPlaces, whole, frac);
         if (int(whole.size()) > std::max(lead, 1) || (lead == 0 && !whole.empty())) {
             ++exponent;
-            roundDecimal(v / std::pow(10.0, exponent), np.fracPlaces, whole, frac);
+            roundDecimal(digitsOf(v / std::pow(10.0, exponent)), np.fracPlaces, whole, frac);
         }
+    } else if (m.tenThousandths) {
+        // Percent signs and scaling commas move the point: no digit is lost.
+        DecimalDigits exact = digitsOf(*m.tenThousandths);
+        exact.point += 2 * np.percents - 3 * np.scale;
+        roundDecimal(std::move(exact), np.fracPlaces, whole, frac);
     } else {
-        roundDecimal(v, np.fracPlaces, whole, frac);
+        roundDecimal(digitsOf(v), np.fracPlaces, whole, frac);
     }
     if (isZero)
         *isZero = whole.empty() && frac.find_first_not_of('0') == std::string::npos;
@@ -300,18 +330,28 @@ std::string formatNumberSection(double v, std::string_view section, bool* isZero
     return out;
 }
 
-std::string formatNumber(double x, std::string_view pattern) {
+// currency: the value as a Currency holds it, when it is one.
+std::string formatNumber(double x, std::string_view pattern,
+                         std::optional<std::int64_t> currency = std::nullopt) {
     if (!std::isfinite(x))
         return formatDouble(x);
+    Magnitude m{std::fabs(x), std::nullopt};
+    if (currency)
+        m.tenThousandths =
+            *currency < 0 ? std::uint64_t(0) - std::uint64_t(*currency) : std::uint64_t(*currency);
     std::vector<std::string_view> sections = splitSections(pattern);
     if (x < 0 && sections.size() >= 2 && !sections[1].empty())
-        return formatNumberSection(-x, sections[1]);
+        return formatNumberSection(m, sections[1]);
     if (x == 0 && sections.size() >= 3 && !sections[2].empty())
-        return formatNumberSection(0, sections[2]);
+        return formatNumberSection({}, sections[2]);
     bool zero = false;
-    std::string s = formatNumberSection(std::fabs(x), sections[0], &zero);
+    std::string s = formatNumberSection(m, sections[0], &zero);
     // A negative number that rounds to zero shows no sign.
     return x < 0 && !zero ? "-" + s : s;
+}
+
+std::optional<std::int64_t> currencyOf(const Value& v) {
+    return v.t == VType::Currency ? std::optional<std::int64_t>(v.c) : std::nullopt;
 }
 
 // ---- dates ----
@@ -478,15 +518,7 @@ std::string formatDateSection(double serial, std::string_view p, int firstDay, i
 std::vector<std::string> codePoints(std::string_view s) {
     std::vector<std::string> out;
     for (size_t i = 0; i < s.size();) {
-        size_t len = 1;
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0xF0)
-            len = 4;
-        else if (c >= 0xE0)
-            len = 3;
-        else if (c >= 0xC0)
-            len = 2;
-        len = std::min(len, s.size() - i);
+        const size_t len = zk::unicode::decodeAt(s, i).length;
         out.emplace_back(s.substr(i, len));
         i += len;
     }
@@ -646,7 +678,7 @@ Value formatValue(const Value& v, std::string_view pattern, int firstDay, int fi
     if (v.t == VType::Null) {
         std::vector<std::string_view> sections = splitSections(pattern);
         if (sections.size() >= 4)
-            return Value::str(formatNumberSection(0, sections[3]));
+            return Value::str(formatNumberSection({}, sections[3]));
         return Value::str("");
     }
     if (iequals(pattern, "General Number")) {
@@ -672,7 +704,7 @@ Value formatValue(const Value& v, std::string_view pattern, int firstDay, int fi
     switch (classify(pattern)) {
     case PatternKind::Number:
         if (auto n = numberOf(v))
-            return Value::str(formatNumber(*n, pattern));
+            return Value::str(formatNumber(*n, pattern, currencyOf(v)));
         return Value::str(toStr(v));
     case PatternKind::Date:
         if (auto d = dateOf(v))
@@ -682,7 +714,7 @@ Value formatValue(const Value& v, std::string_view pattern, int firstDay, int fi
     case PatternKind::Literal:
         if (v.t != VType::String)
             if (auto n = numberOf(v))
-                return Value::str(formatNumber(*n, pattern));
+                return Value::str(formatNumber(*n, pattern, currencyOf(v)));
         return Value::str(formatText(toStr(v), pattern));
     case PatternKind::Text:
         return Value::str(formatText(toStr(v), pattern));

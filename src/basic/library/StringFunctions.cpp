@@ -9,7 +9,8 @@
 #include "basic/library/Format.h"
 #include "basic/library/LibraryArgs.h"
 #include "basic/library/RuntimeLibrary.h"
-#include "basic/library/TextCase.h"
+#include "unicode/CaseMapping.h"
+#include "unicode/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +22,7 @@ namespace {
 using lib::given;
 
 std::string folded(std::string_view s) {
-    return lib::lowerText(s);
+    return zk::unicode::lowerUtf8(s);
 }
 
 // Position of `needle` in `hay` at or after `from`, optionally ignoring case.
@@ -69,47 +70,9 @@ void checkLength(size_t n) {
         raise(err::OutOfStringSpace);
 }
 
-std::string utf8(uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-// The length in bytes of the UTF-8 sequence at s[i], or 1 for a byte that starts none.
-size_t sequenceLength(std::string_view s, size_t i, uint32_t* cp = nullptr) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
-    if (c >= 0xF8)
-        len = 1;
-    if (i + len > s.size())
-        len = 1;
-    uint32_t value = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    for (size_t k = 1; k < len; ++k) {
-        unsigned char b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            len = 1;
-            value = c;
-            break;
-        }
-        value = (value << 6) | (b & 0x3F);
-    }
-    if (cp)
-        *cp = value;
-    return len;
+// The length in bytes of the character at s[i]: a byte that starts no UTF-8 sequence is one.
+size_t sequenceLength(std::string_view s, size_t i) {
+    return zk::unicode::decodeAt(s, i).length;
 }
 
 std::string toBase(const Value& v, int bitsPerDigit) {
@@ -313,15 +276,15 @@ void registerStringFunctions(BuiltinRegistry& r) {
             c += 65536;
         if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             raise(err::InvalidCall);
-        return Value::str(utf8(uint32_t(c)));
+        std::string text;
+        zk::unicode::appendUtf8(text, char32_t(c));
+        return Value::str(std::move(text));
     });
     r.add("AscW", 1, 1, VType::Long, [](BasicVm&, Value* a, int) {
         std::string s = toStr(a[0]);
         if (s.empty())
             raise(err::InvalidCall);
-        uint32_t cp = 0;
-        sequenceLength(s, 0, &cp);
-        return Value::lng(int32_t(cp));
+        return Value::lng(int32_t(zk::unicode::decodeAt(s, 0).character));
     });
     r.add("Hex", 1, 1, VType::Empty, [](BasicVm&, Value* a, int) {
         if (a[0].t == VType::Null)
@@ -362,10 +325,10 @@ void registerStringFunctions(BuiltinRegistry& r) {
     });
 
     r.add("UCase", 1, 1, VType::Empty, [](BasicVm&, Value* a, int) {
-        return a[0].t == VType::Null ? a[0] : Value::str(lib::upperText(toStr(a[0])));
+        return a[0].t == VType::Null ? a[0] : Value::str(zk::unicode::upperUtf8(toStr(a[0])));
     });
     r.add("LCase", 1, 1, VType::Empty, [](BasicVm&, Value* a, int) {
-        return a[0].t == VType::Null ? a[0] : Value::str(lib::lowerText(toStr(a[0])));
+        return a[0].t == VType::Null ? a[0] : Value::str(zk::unicode::lowerUtf8(toStr(a[0])));
     });
 
     // The $ forms return a String: Null, which the plain forms pass through, is an error.

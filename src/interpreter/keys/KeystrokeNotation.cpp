@@ -57,6 +57,37 @@ std::optional<int> specialKeyCode(std::u32string_view braceName) {
     return std::nullopt;
 }
 
+namespace {
+
+bool looksLikeKeyName(std::u32string_view inner) {
+    auto capital = [](char32_t c) { return c >= U'A' && c <= U'Z'; };
+    auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    if (inner.size() < 2 || !capital(inner.front()))
+        return false;
+    for (char32_t c : inner)
+        if (!capital(c) && !digit(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> firstUnknownKeyName(std::u32string_view keys) {
+    // Brace forms are found as the walk finds them: each "{" up to the first "}" after it.
+    for (std::size_t open = keys.find(U'{'); open != std::u32string_view::npos;) {
+        const std::size_t close = keys.find(U'}', open);
+        if (close == std::u32string_view::npos)
+            break;
+        std::u32string_view inner = keys.substr(open + 1, close - open - 1);
+        inner = inner.substr(0, inner.find(U' '));
+        const std::u32string name = U"{" + std::u32string(inner) + U"}";
+        if (looksLikeKeyName(inner) && !specialKeyCode(name))
+            return std::string(name.begin(), name.end()); // ASCII only, as checked
+        open = keys.find(U'{', close + 1);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> toWholeNumber(std::string_view text) {
     std::string_view digits = text;
     bool negative = false;
@@ -89,44 +120,6 @@ std::optional<int> toWholeNumber(std::u32string_view text) {
         narrow += static_cast<char>(c);
     }
     return toWholeNumber(narrow);
-}
-
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t pos = 0; pos < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[pos]);
-        int extra = -1;
-        if (lead < 0x80)
-            extra = 0;
-        else if ((lead & 0xE0) == 0xC0)
-            extra = 1;
-        else if ((lead & 0xF0) == 0xE0)
-            extra = 2;
-        else if ((lead & 0xF8) == 0xF0)
-            extra = 3;
-        char32_t c = lead;
-        bool ok = extra == 0;
-        if (extra > 0 && pos + extra < s.size()) {
-            c = lead & (0x3F >> extra);
-            ok = true;
-            for (int i = 1; ok && i <= extra; ++i) {
-                const auto next = static_cast<unsigned char>(s[pos + i]);
-                ok = (next & 0xC0) == 0x80;
-                c = (c << 6) | (next & 0x3F);
-            }
-            static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-            ok = ok && c >= minimum[extra] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        }
-        if (ok) {
-            out.push_back(c);
-            pos += extra + 1;
-        } else {
-            out.push_back(lead);
-            ++pos;
-        }
-    }
-    return out;
 }
 
 } // namespace zk

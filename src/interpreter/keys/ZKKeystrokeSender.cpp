@@ -1,6 +1,7 @@
 #include "interpreter/keys/ZKKeystrokeSender.h"
 
 #include "interpreter/keys/KeystrokeNotation.h"
+#include "unicode/Utf8.h"
 
 #include <thread>
 
@@ -27,9 +28,6 @@ void ZKKeystrokeSender::defaultSleep(std::chrono::milliseconds duration) {
 
 int ZKKeystrokeSender::RunSendStep(const std::string& parameterText, const std::string& taskName,
                                    const ReportFunction& report) {
-    keyboard_.beginTyping();
-    releaseModifiers();
-
     bool reported = false;
     auto reportInvalidSyntax = [&] {
         if (!reported && report)
@@ -50,7 +48,21 @@ int ZKKeystrokeSender::RunSendStep(const std::string& parameterText, const std::
         pauseEnabled = *enabled == 1;
         pauseTime = *time;
     }
-    const std::u32string keystrokes = decodeUtf8(rest);
+    const std::u32string keystrokes = unicode::decodeUtf8(rest);
+    // Refused before the first key, so that a failed step has typed nothing.
+    if (const auto unknown = firstUnknownKeyName(keystrokes)) {
+        if (report)
+            report(taskName + ": Unknown key " + *unknown + ": SEND: " + parameterText);
+        return 0;
+    }
+    if (!keyboard_.hasDisplay()) {
+        if (report)
+            report(taskName + ": No display to type into: SEND: " + parameterText);
+        return 0;
+    }
+
+    keyboard_.beginTyping();
+    releaseModifiers();
     keyboard_.prepareCharacters(keystrokes);
     if (pauseEnabled && pauseTime > 0)
         sleep_(std::chrono::milliseconds(pauseTime));

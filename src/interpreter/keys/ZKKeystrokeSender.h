@@ -19,8 +19,8 @@ public:
     // Takes the first parameter off a step's parameter text (the step-line PopParameter).
     using PopParameterFunction = std::function<std::string(std::string& rest)>;
     using SleepFunction = std::function<void(std::chrono::milliseconds)>;
-    // Receives the "Invalid syntax" message, which the interpreter posts as a status message
-    // and logs as an error.
+    // Receives the "Invalid syntax", "Unknown key" and "No display" messages, which the interpreter
+    // posts as a status message and logs as an error.
     using ReportFunction = std::function<void(const std::string& message)>;
 
     // The longest wait for modifier keys that the user still holds (the Ctrl and Alt of the
@@ -31,8 +31,10 @@ public:
     ZKKeystrokeSender(Keyboard& keyboard, PopParameterFunction popParameter,
                       SleepFunction sleep = defaultSleep);
 
-    // Runs one SEND step for the task taskName. Always succeeds (step result 1): a bad pause
-    // value or repeat count is reported, at most once per step, and the typing goes on.
+    // Runs one SEND step for the task taskName and returns its step result. A bad pause value
+    // or repeat count is reported, at most once per step, and the typing goes on (1). A brace
+    // form written like a key name that names no key, or a keyboard without a display, is
+    // reported and types nothing (0).
     int RunSendStep(const std::string& parameterText, const std::string& taskName,
                     const ReportFunction& report);
 

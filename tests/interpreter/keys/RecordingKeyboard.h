@@ -19,6 +19,9 @@ public:
     std::set<int> held;
     int modifierHeldPolls = 0; // anyModifierHeld answers true this many times
 
+    bool display = true;
+
+    bool hasDisplay() const override { return display; }
     void beginTyping() override { events.push_back("begin"); }
     void endTyping() override { events.push_back("end"); }
     void prepareCharacters(std::u32string_view) override {}

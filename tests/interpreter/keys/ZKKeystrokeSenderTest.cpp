@@ -52,6 +52,33 @@ TEST(KeystrokeSender, InvalidSyntaxMessageNamesTaskAndWholeParameterText) {
     EXPECT_EQ(run.reports[0], R"(Daily report: Invalid syntax: SEND: x,"50",abc)");
 }
 
+TEST(KeystrokeSender, AnUnknownKeyNameFailsTheStepBeforeAnyKey) {
+    for (const char* keys : {"ab{NOSUCHKEY}", "{F13 2}", "{TAB}{ENTR}", "+({PGDOWN})"}) {
+        SendRun run;
+        EXPECT_EQ(run.run(std::string(R"(1,"20",)") + keys), 0) << keys;
+        EXPECT_EQ(run.keyboard.shown, "") << keys;
+        EXPECT_TRUE(run.keyboard.events.empty()) << keys;
+        EXPECT_TRUE(run.sleeps.empty()) << keys;
+        ASSERT_EQ(run.reports.size(), 1u) << keys;
+        EXPECT_NE(run.reports[0].find("Daily report: Unknown key {"), std::string::npos)
+            << run.reports[0];
+    }
+    SendRun run;
+    run.run(R"(0,"0",{NOSUCHKEY 3})");
+    EXPECT_EQ(run.reports,
+              (std::vector<std::string>{
+                  R"(Daily report: Unknown key {NOSUCHKEY}: SEND: 0,"0",{NOSUCHKEY 3})"}));
+}
+
+TEST(KeystrokeSender, WithoutADisplayTheStepFails) {
+    SendRun run;
+    run.keyboard.display = false;
+    EXPECT_EQ(run.run(R"(0,"0",abc)"), 0);
+    EXPECT_TRUE(run.keyboard.events.empty());
+    EXPECT_EQ(run.reports, (std::vector<std::string>{
+                               R"(Daily report: No display to type into: SEND: 0,"0",abc)"}));
+}
+
 TEST(KeystrokeSender, ModifiersGoUpBeforeAndAfterInShiftAltCtrlOrder) {
     SendRun run;
     run.run(R"k(0,"50",^(ab)k");

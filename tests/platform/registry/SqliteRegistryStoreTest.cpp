@@ -40,6 +40,29 @@ TEST_F(RegistryStoreTest, FileIsPrivateToTheUser) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(RegistryStorePrivacy, FilesStayPrivateWhateverTheUmask) {
+    char pattern[] = "/tmp/zk-registry-umask-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const mode_t old = ::umask(0);
+    {
+        SqliteRegistryStore store(folder + "/Pellor/registry.sqlite");
+        ASSERT_TRUE(store.createKey(HKCU, "Software\\Pellor\\Zentrik"));
+        RegistryValue value;
+        value.dword = 1;
+        ASSERT_TRUE(store.writeValue(HKCU, "Software\\Pellor\\Zentrik", "X", value));
+        ::umask(old);
+        struct stat st {};
+        ASSERT_EQ(stat((folder + "/Pellor").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/Pellor")) {
+            ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0077, 0u) << entry.path();
+        }
+    }
+    ::umask(old);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(RegistryStoreTest, KeysAreOpenedWithOrWithoutCreating) {
     EXPECT_TRUE(store_->keyExists(HKCU, ""));
     EXPECT_FALSE(store_->keyExists(HKCU, "Software"));

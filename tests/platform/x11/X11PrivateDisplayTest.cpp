@@ -34,7 +34,7 @@ TEST(WithoutADisplay, EveryCallFindsNothingAndFailsCleanly) {
     EXPECT_FALSE(keyboard.typeCharacter(U'a'));
     EXPECT_FALSE(keyboard.anyModifierHeld());
     ZKKeystrokeSender sender(keyboard, popParameter);
-    EXPECT_EQ(sender.RunSendStep(R"(0,"50",abc{TAB})", "No display", nullptr), 1);
+    EXPECT_EQ(sender.RunSendStep(R"(0,"50",abc{TAB})", "No display", nullptr), 0);
 
     X11GlobalHotkeys hotkeys(nowhere);
     EXPECT_EQ(hotkeys.eventFd(), -1);

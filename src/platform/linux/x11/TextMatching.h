@@ -5,10 +5,8 @@
 
 namespace zk {
 
-// Title and class comparisons without regard to letter case, on UTF-8 text (bytes that are
-// not UTF-8 count as Latin-1 characters). Letters of the Latin, Greek and Cyrillic scripts
-// are folded; other characters compare as they are.
-std::u32string foldCase(std::string_view utf8);
+// Title and class comparisons without regard to letter case, on UTF-8 text, folded by the
+// shared case mapping (src/unicode).
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool containsIgnoringCase(std::string_view text, std::string_view part);
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/x11/X11Connection.h"
 #include "platform/linux/x11/X11KeyMap.h"
+#include "unicode/Utf8.h"
 
 #include <X11/keysym.h>
 #include <map>
@@ -13,26 +14,7 @@ namespace {
 
 // The last character of a hotkey text (UTF-8); 0 for an empty text.
 char32_t lastCharacter(const std::string& text) {
-    if (text.empty())
-        return 0;
-    std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const std::size_t length = text.size() - start;
-    if (lead < 0x80 || length == 1)
-        return lead;
-    char32_t c = lead & (0x3F >> (length - 1));
-    for (std::size_t i = start + 1; i < text.size(); ++i)
-        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return c;
-}
-
-std::size_t lastCharacterStart(const std::string& text) {
-    std::size_t start = text.empty() ? 0 : text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
-    return start;
+    return text.empty() ? 0 : unicode::decodeAt(text, unicode::lastCharacterStart(text)).character;
 }
 
 } // namespace
@@ -141,7 +123,7 @@ bool X11GlobalHotkeys::registerHotkeyText(int id, const std::string& hotkeyText)
     if (!impl_->connection.isOpen())
         return false;
     unsigned modifiers = 0;
-    for (std::size_t i = 0; i < lastCharacterStart(hotkeyText); ++i) {
+    for (std::size_t i = 0; i < unicode::lastCharacterStart(hotkeyText); ++i) {
         switch (hotkeyText[i]) {
         case '%':
             modifiers |= HotkeyModifier::Control;

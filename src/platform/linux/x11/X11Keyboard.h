@@ -24,7 +24,7 @@ public:
                          std::chrono::milliseconds remapSettle = std::chrono::milliseconds(60));
     ~X11Keyboard() override;
 
-    bool hasDisplay() const;
+    bool hasDisplay() const override;
 
     void beginTyping() override;
     void endTyping() override;
