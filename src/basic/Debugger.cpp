@@ -267,7 +267,7 @@ std::vector<FrameInfo> Debugger::callStackHere() {
             const std::string& name = fn.localNames[size_t(i)];
             if (name.empty() || name[0] == '(')
                 continue; // the compiler's own slots: For limits, Select subjects...
-            const Value& v = view.slots[i];
+            const Value& v = view.values[i];
             bool declaredVariant =
                 size_t(i) < fn.params.size()
                     ? fn.params[size_t(i)].type == VType::Empty && !fn.params[size_t(i)].isArray &&

@@ -128,6 +128,9 @@ public:
     // next line of its procedure that has one. Toggling the same line again removes it.
     void ToggleBreakpoint(const std::string& file, int line);
     std::vector<std::pair<std::string, int>> Breakpoints() const;
+    // The file name under which Code runs and its breakpoints are kept: FileName without the
+    // "?" of an untitled script ("Untitled" when nothing is left).
+    std::string codeFileName() const;
     // While a run is stopped (from any thread; empty, or an error result, otherwise): the call
     // stack with each frame's locals, the immediate window, and the watch expressions, which
     // are kept across runs.
@@ -136,6 +139,9 @@ public:
     int AddWatch(const std::string& expression);
     void RemoveWatch(int id);
     std::vector<WatchValue> Watches(int frame = 0);
+    // Lets a stopped run go on (any thread, also from OnStopped); the Start command does the
+    // same while a run is stopped.
+    void Resume();
     // Raised on the script thread when a debugged run stops at a line, and when it goes on.
     std::function<void(const StopInfo&)> OnStopped;
     std::function<void()> OnResumed;
@@ -216,8 +222,6 @@ private:
     void fail(const std::string& text);
     void reportError(const ErrorReport& report);
     void save();
-    // The file name under which Code runs and its breakpoints are kept.
-    std::string codeFileName() const;
     int caretLine() const;
     void attachDebugger(Engine& engine, const std::string& file);
     void releaseDebugger();

@@ -41,6 +41,12 @@ std::vector<std::pair<std::string, int>> ScriptControl::Breakpoints() const {
     return breakpoints_;
 }
 
+void ScriptControl::Resume() {
+    std::shared_lock lock(debugMutex_);
+    if (debugger_)
+        debugger_->resume();
+}
+
 std::vector<FrameInfo> ScriptControl::CallStack() {
     std::shared_lock lock(debugMutex_);
     return debugger_ ? debugger_->callStack() : std::vector<FrameInfo>{};
