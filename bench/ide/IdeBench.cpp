@@ -41,17 +41,7 @@ std::string bigScript() {
     return s.str();
 }
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "ide_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 void BM_OpenUntilShownHighlighted(benchmark::State& state) {
-    app();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("big.bas"));
     std::ofstream(file.toStdString(), std::ios::binary) << bigScript();
@@ -85,7 +75,6 @@ BENCHMARK(BM_CheckAfterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 // The keystroke itself in the editor with the script open (restyling the changed line).
 void BM_KeystrokeInEditor(benchmark::State& state) {
-    app();
     zk::ide::TBasicEngineControl control;
     control.resize(1000, 700);
     control.show();
@@ -101,3 +90,13 @@ void BM_KeystrokeInEditor(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeInEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    // The widgets need an application, not a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
