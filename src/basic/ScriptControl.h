@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -136,7 +137,9 @@ public:
     // are kept across runs.
     std::vector<FrameInfo> CallStack();
     EvalResult Evaluate(const std::string& text, int frame = 0);
-    int AddWatch(const std::string& expression);
+    // A watch with stopWhenChanged stops a debugged run when its value changes (see
+    // Debugger::setChangeWatches).
+    int AddWatch(const std::string& expression, bool stopWhenChanged = false);
     void RemoveWatch(int id);
     std::vector<WatchValue> Watches(int frame = 0);
     // Lets a stopped run go on (any thread, also from OnStopped); the Start command does the
@@ -201,6 +204,7 @@ private:
     std::atomic<bool> debugging_{false};
     std::vector<std::pair<std::string, int>> breakpoints_; // under mutex_
     std::map<int, std::string> watches_;                   // under mutex_
+    std::set<int> changeWatches_;                          // under mutex_: stop on change
     int nextWatch_ = 1;
     // The debugger of the running script; destroyed by the script thread before its engine.
     mutable std::shared_mutex debugMutex_;
@@ -224,6 +228,9 @@ private:
     void save();
     int caretLine() const;
     void attachDebugger(Engine& engine, const std::string& file);
+    // The expressions of the watches that stop on a change; mutex_ held.
+    std::vector<std::string> changeWatchExpressions() const;
+    void updateChangeWatches();
     void releaseDebugger();
     // The debug commands of ExecuteMenuCommand.
     void debugCommand(int command);

@@ -487,3 +487,45 @@ TEST_F(ScriptControlTest, WhileDebuggingTheRunCommandsDriveTheDebugger) {
     EXPECT_EQ(control.Run(), 0);
     EXPECT_TRUE(alerts.empty());
 }
+
+// A watch that stops on change stops the run on the line after the one that changed its value;
+// Start lets the run go on.
+TEST_F(ScriptControlTest, AWatchThatStopsOnChangeStopsAfterEachChange) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<StopInfo> stops;
+    control.OnStopped = [&](const StopInfo& stop) {
+        std::lock_guard lock(m);
+        stops.push_back(stop);
+        cv.notify_all();
+    };
+    auto waitForStops = [&](size_t n) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, 10s, [&] { return stops.size() >= n; });
+    };
+    control.SetDebugging(true);
+    control.SetFileName("?Untitled");
+    control.SetCode("Sub Main()\n  Dim total, i\n  For i = 1 To 3\n    total = total + i\n"
+                    "  Next\n  Print total\nEnd Sub\n");
+    control.AddWatch("total", true);
+
+    control.ExecuteMenuCommand(menu::Start);
+    const char* values[] = {"1", "3", "6"};
+    for (size_t n = 1; n <= 3; ++n) {
+        const char* value = values[n - 1];
+        ASSERT_TRUE(waitForStops(n)) << value;
+        StopInfo stop;
+        {
+            std::lock_guard lock(m);
+            stop = stops[n - 1];
+        }
+        EXPECT_EQ(stop.reason, StopInfo::Reason::WatchChanged);
+        EXPECT_EQ(stop.watch, "total");
+        EXPECT_EQ(stop.line, 5);
+        EXPECT_EQ(control.Evaluate("total").value, value);
+        control.ExecuteMenuCommand(menu::Start);
+    }
+    control.Wait();
+    EXPECT_EQ(stops.size(), 3u);
+    EXPECT_EQ(output, " 6 \n");
+}
