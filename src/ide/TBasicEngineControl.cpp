@@ -6,15 +6,18 @@
 #include "ui_TBasicEngineControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QStringListModel>
+#include <QStyle>
 #include <QThreadPool>
 #include <QTimer>
 #include <Qsci/qsciprinter.h>
@@ -106,13 +109,17 @@ TBasicEngineControl::TBasicEngineControl(QWidget* parent)
         const QString expression = ui_->edtWatch->text().trimmed();
         if (expression.isEmpty())
             return;
-        control_.AddWatch(expression.toStdString());
+        const int id =
+            control_.AddWatch(expression.toStdString(), ui_->chkStopOnChange->isChecked());
+        if (ui_->chkStopOnChange->isChecked())
+            stopOnChange_.insert(id);
         ui_->edtWatch->clear();
         refreshWatches();
     });
     connect(ui_->comRemoveWatch, &QPushButton::clicked, this, [this] {
         if (QTreeWidgetItem* item = ui_->lstWatches->currentItem()) {
             control_.RemoveWatch(item->data(0, Qt::UserRole).toInt());
+            stopOnChange_.erase(item->data(0, Qt::UserRole).toInt());
             refreshWatches();
         }
     });
@@ -245,6 +252,8 @@ void TBasicEngineControl::ExecuteMenuCommand(int command) {
         return;
     }
     case basic::menu::New:
+        if (!confirmDiscard())
+            return;
         control_.ExecuteMenuCommand(command);
         pullFromControl();
         editor_->setBreakpointLines({});
@@ -282,6 +291,33 @@ void TBasicEngineControl::ExecuteMenuCommand(int command) {
         // nothing to do.
         control_.ExecuteMenuCommand(command);
         return;
+    }
+}
+
+int TBasicEngineControl::Shutdown() {
+    if (control_.Run() != 0)
+        return control_.Shutdown(); // -1: asked to stop, ask again later
+    return confirmDiscard() ? 0 : 1;
+}
+
+bool TBasicEngineControl::confirmDiscard() {
+    if (!control_.Changed())
+        return true;
+    const QString name = control_.FileName().starts_with('?')
+                             ? QStringLiteral("the untitled script")
+                             : QStringLiteral("\"%1\"").arg(FileName());
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                    QStringLiteral("Save the changes to %1?").arg(name),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("msgSaveChanges"));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        ExecuteMenuCommand(basic::menu::Save);
+        return !control_.Changed(); // not saved (cancelled, failed): nothing is dropped
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -507,7 +543,16 @@ void TBasicEngineControl::showStopped(const basic::StopInfo& stop) {
     frame_ = 0;
     refreshStack();
     refreshWatches();
-    ui_->tbsDebug->setCurrentWidget(ui_->tbsCallStack);
+    if (stop.reason != basic::StopInfo::Reason::WatchChanged) {
+        ui_->tbsDebug->setCurrentWidget(ui_->tbsCallStack);
+        return;
+    }
+    // Stopped by a watch: show which one changed.
+    ui_->tbsDebug->setCurrentWidget(ui_->tbsWatches);
+    const QString changed = fromStd(stop.watch);
+    for (int i = 0; i < ui_->lstWatches->topLevelItemCount(); ++i)
+        if (ui_->lstWatches->topLevelItem(i)->text(0) == changed)
+            ui_->lstWatches->setCurrentItem(ui_->lstWatches->topLevelItem(i));
 }
 
 void TBasicEngineControl::showResumed() {
@@ -561,6 +606,7 @@ void TBasicEngineControl::refreshWatches() {
             item->setText(0, fromStd(w.expression));
             item->setText(1, fromStd(w.result.ok ? w.result.value : w.result.error));
             item->setText(2, fromStd(w.result.type));
+            markStopOnChange(item, w.id);
         }
         return;
     }
@@ -570,7 +616,16 @@ void TBasicEngineControl::refreshWatches() {
         item->setData(0, Qt::UserRole, w.id);
         item->setText(0, fromStd(w.expression));
         item->setText(1, QStringLiteral("<not available>"));
+        markStopOnChange(item, w.id);
     }
+}
+
+void TBasicEngineControl::markStopOnChange(QTreeWidgetItem* item, int id) const {
+    if (!stopOnChange_.contains(id))
+        return;
+    item->setIcon(0, QIcon::fromTheme(QStringLiteral("media-playback-pause"),
+                                      style()->standardIcon(QStyle::SP_MediaPause)));
+    item->setToolTip(0, QStringLiteral("The run stops when this value changes"));
 }
 
 void TBasicEngineControl::immediate() {

@@ -19,6 +19,7 @@ class QMenu;
 class QAction;
 class QThreadPool;
 class QTimer;
+class QTreeWidgetItem;
 class QsciPrinter;
 
 namespace Ui {
@@ -57,7 +58,11 @@ public:
     bool RunFile(const QString& path);
     // Raises OnOverrideMenuCommand; unless cancelled, carries the command out.
     void ExecuteMenuCommand(int command);
-    int Shutdown() { return control_.Shutdown(); }
+    // -1 while a script runs (it is asked to stop); with unsaved changes, asks whether to save
+    // them: 1 when the user cancels (or the save does not happen), else 0.
+    int Shutdown();
+    // With unsaved changes, asks whether to save them first; false when the user cancels.
+    bool confirmDiscard();
     void Disconnect() { control_.Disconnect(); }
 
     // On the UI thread. OnErrorAlert has a run-time error or a failure to run; compile errors
@@ -101,6 +106,7 @@ private:
     std::map<int, QString> conditions_;         // line → condition (UI thread)
     std::map<int, std::string> liveConditions_; // copy the script thread reads, under mutex_
     std::mutex mutex_;
+    std::set<int> stopOnChange_; // watches that stop the run when they change
     QStringList history_;
     int historyAt_ = 0;
     int checkGeneration_ = 0;
@@ -123,6 +129,7 @@ private:
     void refreshStack();
     void refreshWatches();
     void immediate();
+    void markStopOnChange(QTreeWidgetItem* item, int id) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -280,6 +280,8 @@ QFileDialog* TfrmZentrikIDE::saveDialog() {
 }
 
 void TfrmZentrikIDE::open() {
+    if (!xBasicEngine_->confirmDiscard())
+        return;
     QFileDialog* dialog = openDialog();
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDirectory(macroDir_);

@@ -16,9 +16,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +74,7 @@ protected:
     }
     ~IdeWindowTest() override {
         if (window) {
+            window->engine()->SetChanged(false); // no question about saving
             window->close();
             waitFor([&] { return window->engine()->Run() == 0; });
         }
@@ -275,6 +279,41 @@ TEST_F(IdeWindowTest, BreakpointsMoveWithTheirLinesAndComeBackWithTheirFile) {
     EXPECT_EQ(stoppedLine(), 4);
     command("itmStart");
     EXPECT_TRUE(waitFor([&] { return engine().Run() == 0; }));
+}
+
+TEST_F(IdeWindowTest, AWatchSetToStopWhenItChangesStopsTheRunAndIsShown) {
+    open();
+    engine().SetCode(QStringLiteral("Sub Main\n    Dim i, total\n    For i = 1 To 3\n"
+                                    "        total = total + i\n    Next\nEnd Sub\n"));
+    window->findChild<QCheckBox*>(QStringLiteral("chkStopOnChange"))->setChecked(true);
+    auto* watch = window->findChild<QLineEdit*>(QStringLiteral("edtWatch"));
+    watch->setText(QStringLiteral("total"));
+    QTest::keyClick(watch, Qt::Key_Return);
+    command("itmStart");
+    EXPECT_EQ(stoppedLine(), 5);
+    auto* watches = window->findChild<QTreeWidget*>(QStringLiteral("lstWatches"));
+    EXPECT_TRUE(waitFor([&] {
+        return watches->currentItem() && watches->currentItem()->text(1) == QStringLiteral("1");
+    }));
+    command("itmEnd");
+    EXPECT_TRUE(waitFor([&] { return engine().Run() == 0; }));
+}
+
+TEST_F(IdeWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
+    open();
+    engine().SetCode(QStringLiteral("Sub Main\nEnd Sub\n"));
+    answerNextDialog([](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_TRUE(box);
+        box->button(QMessageBox::Cancel)->click();
+    });
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    answerNextDialog([](QWidget* modal) {
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+    });
+    window->close();
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
 }
 
 TEST_F(IdeWindowTest, RunToCursorStartsAndStopsAtTheCaretsLine) {
