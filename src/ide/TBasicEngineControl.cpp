@@ -326,6 +326,10 @@ void TBasicEngineControl::setBreakpointCondition(int line, const QString& condit
         conditions_.erase(line);
     else
         conditions_[line] = condition.trimmed();
+    publishConditions();
+}
+
+void TBasicEngineControl::publishConditions() {
     std::lock_guard lock(mutex_);
     liveConditions_.clear();
     for (const auto& [at, text] : conditions_)
@@ -461,7 +465,7 @@ void TBasicEngineControl::syncBreakpoints() {
     std::erase_if(conditions_, [&](const auto& entry) {
         return !editor_->breakpointLines().contains(entry.first);
     });
-    setBreakpointCondition(0, QString());
+    publishConditions();
 }
 
 void TBasicEngineControl::startCheck() {

@@ -119,6 +119,8 @@ private:
     void selectionMoved();
     void pullFromControl();
     void syncBreakpoints();
+    // Hands conditions_ to the script thread.
+    void publishConditions();
     void startCheck();
     void showProblem(const basic::ErrorReport* report);
     void errorAlert(const QString& text);
