@@ -323,6 +323,13 @@ EvalResult Debugger::evaluate(const std::string& text, int frame) {
         [this, text, frame] { return evaluateHere(text, frame, false); }, none);
 }
 
+EvalResult Debugger::evaluateExpression(const std::string& text, int frame) {
+    EvalResult none;
+    none.error = notStopped;
+    return onScriptThread<EvalResult>(
+        [this, text, frame] { return evaluateHere(text, frame, true); }, none);
+}
+
 int Debugger::addWatch(const std::string& expression) {
     std::lock_guard lock(mutex_);
     watches_[nextWatch_] = expression;

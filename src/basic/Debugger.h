@@ -91,6 +91,8 @@ public:
     // them too). Empty, or an error result, when the script is not stopped.
     std::vector<FrameInfo> callStack();
     EvalResult evaluate(const std::string& text, int frame = 0);
+    // Like evaluate, but the text is always read as a value: "n = 5" compares.
+    EvalResult evaluateExpression(const std::string& text, int frame = 0);
     int addWatch(const std::string& expression);
     void removeWatch(int id);
     std::vector<WatchValue> watches(int frame = 0);

@@ -137,6 +137,8 @@ public:
     // are kept across runs.
     std::vector<FrameInfo> CallStack();
     EvalResult Evaluate(const std::string& text, int frame = 0);
+    // The text read as a value ("n = 5" compares), as watches and breakpoint conditions are.
+    EvalResult EvaluateExpression(const std::string& text, int frame = 0);
     // A watch with stopWhenChanged stops a debugged run when its value changes (see
     // Debugger::setChangeWatches).
     int AddWatch(const std::string& expression, bool stopWhenChanged = false);

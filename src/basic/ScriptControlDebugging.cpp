@@ -61,6 +61,15 @@ EvalResult ScriptControl::Evaluate(const std::string& text, int frame) {
     return none;
 }
 
+EvalResult ScriptControl::EvaluateExpression(const std::string& text, int frame) {
+    std::shared_lock lock(debugMutex_);
+    if (debugger_)
+        return debugger_->evaluateExpression(text, frame);
+    EvalResult none;
+    none.error = "No script is stopped.";
+    return none;
+}
+
 int ScriptControl::AddWatch(const std::string& expression, bool stopWhenChanged) {
     int id = 0;
     {
@@ -110,7 +119,7 @@ std::vector<WatchValue> ScriptControl::Watches(int frame) {
     }
     std::vector<WatchValue> values;
     for (const auto& [id, expression] : watches)
-        values.push_back(WatchValue{id, expression, Evaluate(expression, frame)});
+        values.push_back(WatchValue{id, expression, EvaluateExpression(expression, frame)});
     return values;
 }
 

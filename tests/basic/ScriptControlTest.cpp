@@ -454,6 +454,7 @@ TEST_F(ScriptControlTest, WhileDebuggingTheRunCommandsDriveTheDebugger) {
     control.ExecuteMenuCommand(menu::ToggleBreakpoint);
     ASSERT_EQ(control.Breakpoints().size(), 1u);
     const int watch = control.AddWatch("x * 2");
+    control.AddWatch("x = 41"); // compares: a watch never changes the script
 
     control.ExecuteMenuCommand(menu::Start);
     ASSERT_TRUE(waitForStops(1));
@@ -463,9 +464,11 @@ TEST_F(ScriptControlTest, WhileDebuggingTheRunCommandsDriveTheDebugger) {
     EXPECT_EQ(stack[0].procedure, "Main");
     EXPECT_EQ(control.Evaluate("x").value, "41");
     auto watches = control.Watches();
-    ASSERT_EQ(watches.size(), 1u);
+    ASSERT_EQ(watches.size(), 2u);
     EXPECT_EQ(watches[0].id, watch);
     EXPECT_EQ(watches[0].result.value, "82");
+    EXPECT_EQ(watches[1].result.value, "True");
+    EXPECT_EQ(control.Evaluate("x").value, "41");
 
     control.ExecuteMenuCommand(menu::StepOver);
     ASSERT_TRUE(waitForStops(2));
