@@ -533,7 +533,7 @@ bool TBasicEngineControl::conditionHolds(const basic::StopInfo& stop) {
     }
     // On the script thread, stopped: the engine evaluates here directly. A condition that
     // cannot be evaluated stops, so the user sees why.
-    const basic::EvalResult result = control_.Evaluate(condition);
+    const basic::EvalResult result = control_.EvaluateExpression(condition);
     if (!result.ok)
         return true;
     const std::string value = result.value;

@@ -316,6 +316,19 @@ TEST_F(IdeWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
     EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
 }
 
+TEST_F(IdeWindowTest, AConditionalBreakpointStopsOnlyWhereItsConditionHolds) {
+    open();
+    engine().SetCode(QStringLiteral("Sub Main\n    Dim i, total\n    For i = 1 To 5\n"
+                                    "        total = total + i\n    Next\nEnd Sub\n"));
+    engine().editor()->toggleBreakpointAt(4);
+    engine().setBreakpointCondition(4, QStringLiteral("i = 3"));
+    command("itmStart");
+    EXPECT_EQ(stoppedLine(), 4);
+    EXPECT_TRUE(waitFor([&] { return local(0, "i") == QStringLiteral("3"); }));
+    command("itmStart");
+    EXPECT_TRUE(waitFor([&] { return engine().Run() == 0; }));
+}
+
 TEST_F(IdeWindowTest, RunToCursorStartsAndStopsAtTheCaretsLine) {
     const std::string file = writeScript("loop.bas", "Sub Main\n"
                                                      "    Dim i, total\n"
