@@ -22,22 +22,21 @@ bool attachAutomationObjects(ScriptControl& control, zk::om::ObjectCreator* crea
         error = "no object creator";
         return false;
     }
-    zk::om::Ref<zk::om::IDispatch>* slots[] = {&objects.task, &objects.system, &objects.action};
+    // All three are made before any is attached: a host gets all of them or none.
     AutomationObjects made;
-    zk::om::Ref<zk::om::IDispatch>* madeSlots[] = {&made.task, &made.system, &made.action};
+    zk::om::Ref<zk::om::IDispatch>* parts[] = {&made.task, &made.system, &made.action};
     const auto extensions = automationExtensions();
     for (size_t i = 0; i < extensions.size(); ++i) {
-        if (!zk::om::succeeded(creator->create(extensions[i].classId, *madeSlots[i], error)) ||
-            !*madeSlots[i]) {
+        if (!zk::om::succeeded(creator->create(extensions[i].classId, *parts[i], error)) ||
+            !*parts[i]) {
             if (error.empty())
                 error = std::string(extensions[i].name) + " could not be created";
             return false;
         }
     }
-    for (size_t i = 0; i < extensions.size(); ++i) {
-        control.AddExtension(extensions[i].name, *madeSlots[i]);
-        *slots[i] = std::move(*madeSlots[i]);
-    }
+    for (size_t i = 0; i < extensions.size(); ++i)
+        control.AddExtension(extensions[i].name, *parts[i]);
+    objects = std::move(made);
     return true;
 }
 
