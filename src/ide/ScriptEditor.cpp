@@ -94,20 +94,37 @@ std::set<int> ScriptEditor::breakpointLines() const {
 
 void ScriptEditor::setBreakpointLines(const std::set<int>& lines) {
     markerDeleteAll(BreakpointMarker);
+    breakpointHandles_.clear();
     for (int line : lines)
         if (line >= 1 && line <= this->lines())
-            markerAdd(line - 1, BreakpointMarker);
+            breakpointHandles_.push_back(markerAdd(line - 1, BreakpointMarker));
 }
 
 void ScriptEditor::toggleBreakpointAt(int line) {
     if (line < 1 || line > lines())
         return;
-    if (markersAtLine(line - 1) & (1 << BreakpointMarker))
-        markerDelete(line - 1, BreakpointMarker);
-    else
-        markerAdd(line - 1, BreakpointMarker);
+    if (const int handle = breakpointHandleAt(line); handle >= 0) {
+        markerDeleteHandle(handle);
+        std::erase(breakpointHandles_, handle);
+    } else {
+        breakpointHandles_.push_back(markerAdd(line - 1, BreakpointMarker));
+    }
     if (onBreakpointToggled)
         onBreakpointToggled(line);
+}
+
+int ScriptEditor::breakpointHandleAt(int line) const {
+    for (int handle : breakpointHandles_)
+        if (markerLine(handle) == line - 1)
+            return handle;
+    return -1;
+}
+
+int ScriptEditor::lineOfBreakpoint(int handle) const {
+    if (std::find(breakpointHandles_.begin(), breakpointHandles_.end(), handle) ==
+        breakpointHandles_.end())
+        return 0;
+    return markerLine(handle) + 1;
 }
 
 void ScriptEditor::setCurrentLine(int line) {

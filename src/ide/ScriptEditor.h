@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace zk::ide {
 
@@ -20,6 +21,10 @@ public:
     std::set<int> breakpointLines() const; // 1-based
     void setBreakpointLines(const std::set<int>& lines);
     void toggleBreakpointAt(int line); // 1-based
+    // A breakpoint's handle stays with it while lines move: -1 when the line has none; 0 for
+    // the line of a handle that is gone.
+    int breakpointHandleAt(int line) const;
+    int lineOfBreakpoint(int handle) const;
     std::function<void(int line)> onBreakpointToggled;
 
     // The line the stopped run is at (1-based), or 0 for none.
@@ -49,6 +54,7 @@ protected:
 private:
     BasicLexer* lexer_;
     int errorLine_ = 0;
+    std::vector<int> breakpointHandles_;
     QString errorMessage_;
 
     void charAdded(int ch);

@@ -322,18 +322,23 @@ bool TBasicEngineControl::confirmDiscard() {
 }
 
 void TBasicEngineControl::setBreakpointCondition(int line, const QString& condition) {
+    const int handle = editor_->breakpointHandleAt(line);
+    if (handle < 0)
+        return;
     if (condition.trimmed().isEmpty())
-        conditions_.erase(line);
+        conditions_.erase(handle);
     else
-        conditions_[line] = condition.trimmed();
+        conditions_[handle] = condition.trimmed();
     publishConditions();
 }
 
 void TBasicEngineControl::publishConditions() {
     std::lock_guard lock(mutex_);
     liveConditions_.clear();
-    for (const auto& [at, text] : conditions_)
-        liveConditions_[at] = text.toStdString();
+    // Each condition at the line its breakpoint has moved to.
+    for (const auto& [handle, text] : conditions_)
+        if (const int line = editor_->lineOfBreakpoint(handle); line > 0)
+            liveConditions_[line] = text.toStdString();
 }
 
 void TBasicEngineControl::buildMenus() {
@@ -387,7 +392,7 @@ void TBasicEngineControl::buildMenus() {
         int line = 0, index = 0;
         editor_->getCursorPosition(&line, &index);
         bool ok = false;
-        const auto it = conditions_.find(line + 1);
+        const auto it = conditions_.find(editor_->breakpointHandleAt(line + 1));
         const QString text = QInputDialog::getText(
             this, QStringLiteral("Breakpoint Condition"),
             QStringLiteral("Stop at line %1 only when this is true (empty: always):").arg(line + 1),
@@ -462,9 +467,8 @@ void TBasicEngineControl::syncBreakpoints() {
     for (int line : wanted)
         control_.ToggleBreakpoint(file, line);
     // A condition goes with its breakpoint.
-    std::erase_if(conditions_, [&](const auto& entry) {
-        return !editor_->breakpointLines().contains(entry.first);
-    });
+    std::erase_if(conditions_,
+                  [&](const auto& entry) { return editor_->lineOfBreakpoint(entry.first) == 0; });
     publishConditions();
 }
 

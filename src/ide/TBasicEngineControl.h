@@ -103,7 +103,7 @@ private:
     bool stopped_ = false;
     int frame_ = 0;
     std::vector<basic::FrameInfo> frames_;
-    std::map<int, QString> conditions_;         // line → condition (UI thread)
+    std::map<int, QString> conditions_;         // breakpoint handle → condition (UI thread)
     std::map<int, std::string> liveConditions_; // copy the script thread reads, under mutex_
     std::mutex mutex_;
     std::set<int> stopOnChange_; // watches that stop the run when they change

@@ -322,8 +322,10 @@ TEST_F(IdeWindowTest, AConditionalBreakpointStopsOnlyWhereItsConditionHolds) {
                                     "        total = total + i\n    Next\nEnd Sub\n"));
     engine().editor()->toggleBreakpointAt(4);
     engine().setBreakpointCondition(4, QStringLiteral("i = 3"));
+    // The condition goes with its breakpoint when lines move.
+    engine().editor()->insertAt(QStringLiteral("' counts\n"), 0, 0);
     command("itmStart");
-    EXPECT_EQ(stoppedLine(), 4);
+    EXPECT_EQ(stoppedLine(), 5);
     EXPECT_TRUE(waitFor([&] { return local(0, "i") == QStringLiteral("3"); }));
     command("itmStart");
     EXPECT_TRUE(waitFor([&] { return engine().Run() == 0; }));
