@@ -194,10 +194,16 @@ void Debugger::onStatement(const StatementInfo& info) {
     lastDepth_ = info.callDepth;
     lastPc_ = info.pc;
     StopInfo stop;
+    if (newLine)
+        stop.watch = changedWatch(info);
     {
         std::lock_guard lock(mutex_);
         scriptThread_ = std::this_thread::get_id();
-        if (vm_.stopRequested() || !shouldStop(info, newLine, stop.reason))
+        if (vm_.stopRequested())
+            return;
+        if (!stop.watch.empty())
+            stop.reason = StopInfo::Reason::WatchChanged;
+        else if (!shouldStop(info, newLine, stop.reason))
             return;
         stopped_ = true;
         stoppedDepth_ = info.callDepth;
@@ -212,6 +218,33 @@ void Debugger::onStatement(const StatementInfo& info) {
     waitWhileStopped();
     if (onResumed)
         onResumed();
+}
+
+void Debugger::setChangeWatches(std::vector<std::string> expressions) {
+    std::lock_guard lock(mutex_);
+    changeWatches_ = std::move(expressions);
+}
+
+std::string Debugger::changedWatch(const StatementInfo& info) {
+    std::vector<std::string> expressions;
+    {
+        std::lock_guard lock(mutex_);
+        if (changeWatches_.empty())
+            return {};
+        expressions = changeWatches_;
+    }
+    std::string changed;
+    for (const std::string& expression : expressions) {
+        const EvalResult r = evaluateHere(expression, 0, true);
+        const std::string value = r.ok ? r.value : r.error;
+        const auto [seen, first] = watchValues_.try_emplace({info.function, expression}, value);
+        if (!first && seen->second != value) {
+            seen->second = value;
+            if (changed.empty())
+                changed = expression;
+        }
+    }
+    return changed;
 }
 
 // Runs the host's requests until it lets the script go on or stops it.
@@ -267,7 +300,7 @@ std::vector<FrameInfo> Debugger::callStackHere() {
             const std::string& name = fn.localNames[size_t(i)];
             if (name.empty() || name[0] == '(')
                 continue; // the compiler's own slots: For limits, Select subjects...
-            const Value& v = view.slots[i];
+            const Value& v = view.values[i];
             bool declaredVariant =
                 size_t(i) < fn.params.size()
                     ? fn.params[size_t(i)].type == VType::Empty && !fn.params[size_t(i)].isArray &&
@@ -288,6 +321,13 @@ EvalResult Debugger::evaluate(const std::string& text, int frame) {
     none.error = notStopped;
     return onScriptThread<EvalResult>(
         [this, text, frame] { return evaluateHere(text, frame, false); }, none);
+}
+
+EvalResult Debugger::evaluateExpression(const std::string& text, int frame) {
+    EvalResult none;
+    none.error = notStopped;
+    return onScriptThread<EvalResult>(
+        [this, text, frame] { return evaluateHere(text, frame, true); }, none);
 }
 
 int Debugger::addWatch(const std::string& expression) {

@@ -54,11 +54,12 @@ struct WatchValue {
 };
 
 struct StopInfo {
-    enum class Reason { Breakpoint, Step, Pause, RunToLine };
+    enum class Reason { Breakpoint, Step, Pause, RunToLine, WatchChanged };
     std::string file;
     int line = 0;
     std::string procedure;
     Reason reason = Reason::Pause;
+    std::string watch; // WatchChanged: the expression whose value changed
 };
 
 class Debugger {
@@ -90,11 +91,18 @@ public:
     // them too). Empty, or an error result, when the script is not stopped.
     std::vector<FrameInfo> callStack();
     EvalResult evaluate(const std::string& text, int frame = 0);
+    // Like evaluate, but the text is always read as a value: "n = 5" compares.
+    EvalResult evaluateExpression(const std::string& text, int frame = 0);
     int addWatch(const std::string& expression);
     void removeWatch(int id);
     std::vector<WatchValue> watches(int frame = 0);
 
     bool isStopped() const;
+
+    // Watches that stop the run when their value changes: evaluated before every new line in
+    // the procedure running there; the first time a procedure is seen only notes the value it
+    // starts from. Any thread; none (the default) costs nothing.
+    void setChangeWatches(std::vector<std::string> expressions);
 
     // Both are called on the script thread: onStopped just before it waits, onResumed when it
     // goes on (also when the host stops the run while it waits).
@@ -121,6 +129,7 @@ private:
     std::thread::id scriptThread_;
     std::map<int, std::string> watches_;
     int nextWatch_ = 1;
+    std::vector<std::string> changeWatches_;
 
     // Script thread only.
     const Function* lastFunction_ = nullptr;
@@ -128,11 +137,15 @@ private:
     int lastDepth_ = 0;
     uint32_t lastPc_ = 0;
     bool evaluating_ = false;
+    // The last value of each change watch in each procedure.
+    std::map<std::pair<const Function*, std::string>, std::string> watchValues_;
     std::map<std::tuple<const Function*, std::string, bool>, std::shared_ptr<Snippet>> snippets_;
 
     void onStatement(const StatementInfo& info);
     bool shouldStop(const StatementInfo& info, bool newLine, StopInfo::Reason& why);
     void waitWhileStopped();
+    // The first change watch whose value differs from the last one seen here ("" for none).
+    std::string changedWatch(const StatementInfo& info);
     void command(Mode mode, bool startsRunning);
     template <class R> R onScriptThread(std::function<R()> work, R whenNotStopped);
     std::vector<FrameInfo> callStackHere();

@@ -1,6 +1,7 @@
 #include "basic/Lexer.h"
 
 #include "basic/Convert.h"
+#include "basic/Keywords.h"
 
 #include <cctype>
 #include <cmath>
@@ -29,57 +30,24 @@ public:
             bool space = skipBlanks();
             if (pos_ >= src_.size())
                 break;
-            Token t;
-            t.pos = here();
-            t.spaceBefore = space;
-            char c = src_[pos_];
-            if (c == '\n' || c == '\r') {
-                if (c == '\r' && peek(1) == '\n')
-                    ++pos_;
-                ++pos_;
-                newLine();
-                t.kind = Tok::Newline;
-                push(std::move(t));
+            if (!spans_) {
+                lexOne(space);
                 continue;
             }
-            if (c == '\'') {
+            const size_t start = pos_;
+            const size_t count = tokens_.size();
+            try {
+                lexOne(space);
+            } catch (const CompileError&) {
+                // Highlighting shows what the lexer refuses and goes on with the next line.
                 skipToEol();
+                addSpan(start, SpanKind::Invalid);
                 continue;
             }
-            if (isIdentStart(c)) {
-                lexIdent(t);
-                if (t.lower == "rem" && !t.suffix) {
-                    skipToEol();
-                    continue;
-                }
-                push(std::move(t));
-                continue;
-            }
-            if (std::isdigit(static_cast<unsigned char>(c)) ||
-                (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) &&
-                 !afterOperand())) {
-                lexNumber(t);
-                push(std::move(t));
-                continue;
-            }
-            if (c == '"') {
-                lexString(t);
-                push(std::move(t));
-                continue;
-            }
-            if (c == '&' &&
-                (peek(1) == 'H' || peek(1) == 'h' || peek(1) == 'O' || peek(1) == 'o') &&
-                std::isxdigit(static_cast<unsigned char>(peek(2)))) {
-                lexRadix(t);
-                push(std::move(t));
-                continue;
-            }
-            if (c == '#' && tryDate(t)) {
-                push(std::move(t));
-                continue;
-            }
-            lexOperator(t);
-            push(std::move(t));
+            if (tokens_.size() == count)
+                addSpan(start, SpanKind::Comment);
+            else if (tokens_.back().kind != Tok::Newline)
+                addSpan(start, spanKindOf(tokens_.back()));
         }
         Token end;
         end.pos = here();
@@ -93,6 +61,8 @@ public:
         return std::move(tokens_);
     }
 
+    void collectSpans(std::vector<TextSpan>& spans) { spans_ = &spans; }
+
 private:
     std::string_view src_;
     const std::string& file_;
@@ -100,6 +70,79 @@ private:
     size_t lineStart_ = 0;
     int line_ = 1;
     std::vector<Token> tokens_;
+
+    // One token (or comment) at pos_, after the blanks.
+    void lexOne(bool space) {
+        Token t;
+        t.pos = here();
+        t.spaceBefore = space;
+        char c = src_[pos_];
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && peek(1) == '\n')
+                ++pos_;
+            ++pos_;
+            newLine();
+            t.kind = Tok::Newline;
+            push(std::move(t));
+            return;
+        }
+        if (c == '\'') {
+            skipToEol();
+            return;
+        }
+        if (isIdentStart(c)) {
+            lexIdent(t);
+            if (t.lower == "rem" && !t.suffix) {
+                skipToEol();
+                return;
+            }
+            push(std::move(t));
+            return;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) && !afterOperand())) {
+            lexNumber(t);
+            push(std::move(t));
+            return;
+        }
+        if (c == '"') {
+            lexString(t);
+            push(std::move(t));
+            return;
+        }
+        if (c == '&' && (peek(1) == 'H' || peek(1) == 'h' || peek(1) == 'O' || peek(1) == 'o') &&
+            std::isxdigit(static_cast<unsigned char>(peek(2)))) {
+            lexRadix(t);
+            push(std::move(t));
+            return;
+        }
+        if (c == '#' && tryDate(t)) {
+            push(std::move(t));
+            return;
+        }
+        lexOperator(t);
+        push(std::move(t));
+    }
+
+    std::vector<TextSpan>* spans_ = nullptr;
+
+    void addSpan(size_t start, SpanKind kind) {
+        spans_->push_back(TextSpan{uint32_t(start), uint32_t(pos_ - start), kind});
+    }
+    static SpanKind spanKindOf(const Token& t) {
+        switch (t.kind) {
+        case Tok::Ident:
+            return isKeyword(t.lower) ? SpanKind::Keyword : SpanKind::Identifier;
+        case Tok::Number:
+            return SpanKind::Number;
+        case Tok::String:
+            return SpanKind::String;
+        case Tok::Date:
+            return SpanKind::Date;
+        default:
+            return SpanKind::Operator;
+        }
+    }
 
     char peek(size_t n) const { return pos_ + n < src_.size() ? src_[pos_ + n] : '\0'; }
     SourcePos here() const { return {line_, int(pos_ - lineStart_) + 1}; }
@@ -372,6 +415,15 @@ private:
 
 std::vector<Token> tokenize(std::string_view source, const std::string& file) {
     return Lexer(source, file).run();
+}
+
+std::vector<TextSpan> scanSpans(std::string_view source) {
+    static const std::string file;
+    std::vector<TextSpan> spans;
+    Lexer lexer(source, file);
+    lexer.collectSpans(spans);
+    lexer.run();
+    return spans;
 }
 
 } // namespace basic

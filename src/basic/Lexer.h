@@ -54,4 +54,24 @@ struct Token {
 // Throws CompileError on a malformed literal or stray character.
 std::vector<Token> tokenize(std::string_view source, const std::string& file);
 
+// What editors colour: each piece of the text as the lexer reads it, comments included, in
+// byte offsets. A piece the lexer refuses is Invalid up to the end of its line; scanning goes
+// on after it. No token spans lines, so any run of whole lines can be scanned on its own.
+enum class SpanKind : uint8_t {
+    Identifier,
+    Keyword,
+    Number,
+    String,
+    Date,
+    Comment,
+    Operator,
+    Invalid
+};
+struct TextSpan {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    SpanKind kind = SpanKind::Identifier;
+};
+std::vector<TextSpan> scanSpans(std::string_view source);
+
 } // namespace basic

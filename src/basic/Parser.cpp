@@ -1,5 +1,6 @@
 #include "basic/Parser.h"
 
+#include "basic/Keywords.h"
 #include "basic/Lexer.h"
 
 #include <initializer_list>
@@ -10,20 +11,7 @@ namespace {
 
 // Words that can never name a variable or procedure.
 bool isReserved(const std::string& w) {
-    static const char* words[] = {
-        "and",      "as",      "byref",    "byval",  "call",   "case",     "const",  "dim",
-        "do",       "each",    "else",     "elseif", "end",    "eqv",      "erase",  "exit",
-        "false",    "for",     "function", "global", "gosub",  "goto",     "if",     "imp",
-        "in",       "is",      "like",     "loop",   "me",     "mod",      "new",    "next",
-        "not",      "nothing", "null",     "on",     "option", "optional", "or",     "paramarray",
-        "preserve", "private", "public",   "redim",  "resume", "return",   "select", "set",
-        "static",   "step",    "sub",      "then",   "to",     "true",     "type",   "until",
-        "wend",     "while",   "with",     "xor",    "empty",  "let",      "print",  "error",
-    };
-    for (const char* r : words)
-        if (w == r)
-            return true;
-    return false;
+    return isReservedWord(w);
 }
 
 // Nesting deeper than this (parentheses, unary operators, blocks) is refused, so that no

@@ -187,7 +187,10 @@ void ScriptControl::ExecuteMenuCommand(int command) {
             OnFileExit();
         break;
     case menu::Start:
-        SetRun(1);
+        if (Run() != 0)
+            Resume();
+        else
+            SetRun(1);
         break;
     case menu::End:
         SetRun(0);

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -128,14 +129,24 @@ public:
     // next line of its procedure that has one. Toggling the same line again removes it.
     void ToggleBreakpoint(const std::string& file, int line);
     std::vector<std::pair<std::string, int>> Breakpoints() const;
+    // The file name under which Code runs and its breakpoints are kept: FileName without the
+    // "?" of an untitled script ("Untitled" when nothing is left).
+    std::string codeFileName() const;
     // While a run is stopped (from any thread; empty, or an error result, otherwise): the call
     // stack with each frame's locals, the immediate window, and the watch expressions, which
     // are kept across runs.
     std::vector<FrameInfo> CallStack();
     EvalResult Evaluate(const std::string& text, int frame = 0);
-    int AddWatch(const std::string& expression);
+    // The text read as a value ("n = 5" compares), as watches and breakpoint conditions are.
+    EvalResult EvaluateExpression(const std::string& text, int frame = 0);
+    // A watch with stopWhenChanged stops a debugged run when its value changes (see
+    // Debugger::setChangeWatches).
+    int AddWatch(const std::string& expression, bool stopWhenChanged = false);
     void RemoveWatch(int id);
     std::vector<WatchValue> Watches(int frame = 0);
+    // Lets a stopped run go on (any thread, also from OnStopped); the Start command does the
+    // same while a run is stopped.
+    void Resume();
     // Raised on the script thread when a debugged run stops at a line, and when it goes on.
     std::function<void(const StopInfo&)> OnStopped;
     std::function<void()> OnResumed;
@@ -195,6 +206,7 @@ private:
     std::atomic<bool> debugging_{false};
     std::vector<std::pair<std::string, int>> breakpoints_; // under mutex_
     std::map<int, std::string> watches_;                   // under mutex_
+    std::set<int> changeWatches_;                          // under mutex_: stop on change
     int nextWatch_ = 1;
     // The debugger of the running script; destroyed by the script thread before its engine.
     mutable std::shared_mutex debugMutex_;
@@ -216,10 +228,11 @@ private:
     void fail(const std::string& text);
     void reportError(const ErrorReport& report);
     void save();
-    // The file name under which Code runs and its breakpoints are kept.
-    std::string codeFileName() const;
     int caretLine() const;
     void attachDebugger(Engine& engine, const std::string& file);
+    // The expressions of the watches that stop on a change; mutex_ held.
+    std::vector<std::string> changeWatchExpressions() const;
+    void updateChangeWatches();
     void releaseDebugger();
     // The debug commands of ExecuteMenuCommand.
     void debugCommand(int command);

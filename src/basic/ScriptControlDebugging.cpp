@@ -41,6 +41,12 @@ std::vector<std::pair<std::string, int>> ScriptControl::Breakpoints() const {
     return breakpoints_;
 }
 
+void ScriptControl::Resume() {
+    std::shared_lock lock(debugMutex_);
+    if (debugger_)
+        debugger_->resume();
+}
+
 std::vector<FrameInfo> ScriptControl::CallStack() {
     std::shared_lock lock(debugMutex_);
     return debugger_ ? debugger_->callStack() : std::vector<FrameInfo>{};
@@ -55,15 +61,54 @@ EvalResult ScriptControl::Evaluate(const std::string& text, int frame) {
     return none;
 }
 
-int ScriptControl::AddWatch(const std::string& expression) {
-    std::lock_guard lock(mutex_);
-    watches_[nextWatch_] = expression;
-    return nextWatch_++;
+EvalResult ScriptControl::EvaluateExpression(const std::string& text, int frame) {
+    std::shared_lock lock(debugMutex_);
+    if (debugger_)
+        return debugger_->evaluateExpression(text, frame);
+    EvalResult none;
+    none.error = "No script is stopped.";
+    return none;
+}
+
+int ScriptControl::AddWatch(const std::string& expression, bool stopWhenChanged) {
+    int id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextWatch_++;
+        watches_[id] = expression;
+        if (stopWhenChanged)
+            changeWatches_.insert(id);
+    }
+    updateChangeWatches();
+    return id;
 }
 
 void ScriptControl::RemoveWatch(int id) {
-    std::lock_guard lock(mutex_);
-    watches_.erase(id);
+    {
+        std::lock_guard lock(mutex_);
+        watches_.erase(id);
+        changeWatches_.erase(id);
+    }
+    updateChangeWatches();
+}
+
+std::vector<std::string> ScriptControl::changeWatchExpressions() const {
+    std::vector<std::string> expressions;
+    for (int id : changeWatches_)
+        expressions.push_back(watches_.at(id));
+    return expressions;
+}
+
+// The running script's debugger follows the watches added or removed while it runs.
+void ScriptControl::updateChangeWatches() {
+    std::vector<std::string> expressions;
+    {
+        std::lock_guard lock(mutex_);
+        expressions = changeWatchExpressions();
+    }
+    std::shared_lock lock(debugMutex_);
+    if (debugger_)
+        debugger_->setChangeWatches(std::move(expressions));
 }
 
 std::vector<WatchValue> ScriptControl::Watches(int frame) {
@@ -74,12 +119,16 @@ std::vector<WatchValue> ScriptControl::Watches(int frame) {
     }
     std::vector<WatchValue> values;
     for (const auto& [id, expression] : watches)
-        values.push_back(WatchValue{id, expression, Evaluate(expression, frame)});
+        values.push_back(WatchValue{id, expression, EvaluateExpression(expression, frame)});
     return values;
 }
 
 void ScriptControl::attachDebugger(Engine& engine, const std::string& file) {
     auto debugger = std::make_unique<Debugger>(engine);
+    {
+        std::lock_guard lock(mutex_);
+        debugger->setChangeWatches(changeWatchExpressions());
+    }
     for (const auto& [bpFile, line] : Breakpoints())
         if (bpFile == file)
             debugger->setBreakpoint(bpFile, line, true);

@@ -85,8 +85,8 @@ public:
     // For the debugger, on the script thread while it waits in the statement hook.
     struct FrameView {
         const Function* function;
-        int line;           // the statement running there
-        const Value* slots; // parameters, then locals (Function::localNames)
+        int line;            // the statement running there
+        const Value* values; // parameters, then locals (Function::localNames)
     };
     // The frames of the current run; depth 0 is the innermost.
     int frameCount() const;
@@ -176,7 +176,7 @@ private:
     // v(args) and v(args) = x where v holds an object; `args` follow the object on the stack.
     // Returns the new stack top.
     Value* callDefaultMember(Value* args, int argc, bool isSet);
-        void clearRange(Value* from, Value* to);
+    void clearRange(Value* from, Value* to);
     void printValue(const Value& v);
     void printNewline();
     void flushOutput();

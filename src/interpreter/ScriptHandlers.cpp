@@ -2,6 +2,7 @@
 // object as "Zentrik." and the action object as "Action.". The script changes the task through
 // its task data text; the changes land in the run's working copy, which is written back to the
 // task file when the run ends.
+#include "basic/AutomationExtensions.h"
 #include "basic/ScriptControl.h"
 #include "common/ProgramFolders.h"
 #include "interpreter/ScriptSteps.h"
@@ -21,9 +22,6 @@
 namespace zk {
 namespace {
 
-constexpr const char* kTaskClass = "{1136E492-2285-11D2-B65D-00A0C9B805AB}";
-constexpr const char* kSystemClass = "{B7653712-257D-11D2-B65E-00A0C9B805AB}";
-constexpr const char* kActionClass = "{9AE72AE1-4383-11D2-BA1D-00A0C9B805AB}";
 constexpr auto kRunPoll = std::chrono::milliseconds(100);
 // How long the write-back waits for a task-file lock that another program holds.
 constexpr auto kWriteBackLockWait = std::chrono::seconds(10);
@@ -33,14 +31,6 @@ constexpr auto kWriteBackLockWait = std::chrono::seconds(10);
 void onMainThread(ZKTaskInterpreter& run, const std::function<void()>& work) {
     if (!run.Services.mainThread || !run.Services.mainThread->call(work))
         work();
-}
-
-om::Ref<om::IDispatch> createObject(om::ObjectCreator* creator, const char* classId) {
-    om::Ref<om::IDispatch> object;
-    std::string error;
-    if (creator)
-        creator->create(classId, object, error);
-    return object;
 }
 
 bool invokeProperty(const om::Ref<om::IDispatch>& object, const char* name, om::InvokeFlags kind,
@@ -65,18 +55,14 @@ std::string legacyCode() {
 // Everything of one SCRIPT step: created at set-up, released at clean-up.
 struct ScriptSession {
     std::unique_ptr<basic::ScriptControl> engine;
-    om::Ref<om::IDispatch> task;
-    om::Ref<om::IDispatch> system;
-    om::Ref<om::IDispatch> action;
+    basic::AutomationObjects objects;
 
     void release() {
         if (engine) {
             engine->SetRun(0);
             engine->RemoveExtensions("");
         }
-        task = nullptr;
-        system = nullptr;
-        action = nullptr;
+        objects = {};
         engine.reset();
     }
 };
@@ -87,17 +73,13 @@ StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
     bool created = false;
     onMainThread(run, [&] {
         session.engine = std::make_unique<basic::ScriptControl>();
-        session.task = createObject(run.Services.objects, kTaskClass);
-        session.system = createObject(run.Services.objects, kSystemClass);
-        session.action = createObject(run.Services.objects, kActionClass);
-        created = session.task && session.system && session.action;
+        std::string error;
+        created = basic::attachAutomationObjects(*session.engine, run.Services.objects,
+                                                 session.objects, error);
         if (!created)
             return;
         basic::ScriptControl& engine = *session.engine;
-        engine.AddExtension("CurrentTask.", session.task);
-        engine.AddExtension("Zentrik.", session.system);
-        engine.AddExtension("Action.", session.action);
-        invokeProperty(session.task, "TaskData", om::kInvokePropertyPut,
+        invokeProperty(session.objects.task, "TaskData", om::kInvokePropertyPut,
                        {taskDataText(*run.WorkingCopy)}, nullptr);
         basic::RuntimeServices services;
         services.processes = run.Services.processes;
@@ -110,7 +92,8 @@ StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
         if (std::string hidden = legacyCode(); !hidden.empty())
             engine.SetHiddenCode(std::move(hidden));
         run.ThisTask->Running = true;
-        invokeProperty(session.task, "Active", om::kInvokePropertyPut, {int32_t(1)}, nullptr);
+        invokeProperty(session.objects.task, "Active", om::kInvokePropertyPut, {int32_t(1)},
+                       nullptr);
     });
     if (!created) {
         run.PostStatus("Could not create Basic Extensions.");
@@ -136,7 +119,7 @@ StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
 
     onMainThread(run, [&] {
         om::Variant data;
-        if (invokeProperty(session.task, "TaskData", om::kInvokePropertyGet, {}, &data)) {
+        if (invokeProperty(session.objects.task, "TaskData", om::kInvokePropertyGet, {}, &data)) {
             const std::string* text = data.get<std::string>();
             const auto error = readTaskDataText(text ? *text : std::string(), *run.WorkingCopy);
             if (error) {
@@ -148,7 +131,7 @@ StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
             }
         }
         om::Variant active;
-        if (invokeProperty(session.task, "Active", om::kInvokePropertyGet, {}, &active)) {
+        if (invokeProperty(session.objects.task, "Active", om::kInvokePropertyGet, {}, &active)) {
             const int32_t* value = active.get<int32_t>();
             if (value && *value == 0 && result == StepResult::Succeeded)
                 result = StepResult::StopTask;

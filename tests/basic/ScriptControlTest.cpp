@@ -454,6 +454,7 @@ TEST_F(ScriptControlTest, WhileDebuggingTheRunCommandsDriveTheDebugger) {
     control.ExecuteMenuCommand(menu::ToggleBreakpoint);
     ASSERT_EQ(control.Breakpoints().size(), 1u);
     const int watch = control.AddWatch("x * 2");
+    control.AddWatch("x = 41"); // compares: a watch never changes the script
 
     control.ExecuteMenuCommand(menu::Start);
     ASSERT_TRUE(waitForStops(1));
@@ -463,9 +464,11 @@ TEST_F(ScriptControlTest, WhileDebuggingTheRunCommandsDriveTheDebugger) {
     EXPECT_EQ(stack[0].procedure, "Main");
     EXPECT_EQ(control.Evaluate("x").value, "41");
     auto watches = control.Watches();
-    ASSERT_EQ(watches.size(), 1u);
+    ASSERT_EQ(watches.size(), 2u);
     EXPECT_EQ(watches[0].id, watch);
     EXPECT_EQ(watches[0].result.value, "82");
+    EXPECT_EQ(watches[1].result.value, "True");
+    EXPECT_EQ(control.Evaluate("x").value, "41");
 
     control.ExecuteMenuCommand(menu::StepOver);
     ASSERT_TRUE(waitForStops(2));
@@ -486,4 +489,46 @@ TEST_F(ScriptControlTest, WhileDebuggingTheRunCommandsDriveTheDebugger) {
     control.Wait();
     EXPECT_EQ(control.Run(), 0);
     EXPECT_TRUE(alerts.empty());
+}
+
+// A watch that stops on change stops the run on the line after the one that changed its value;
+// Start lets the run go on.
+TEST_F(ScriptControlTest, AWatchThatStopsOnChangeStopsAfterEachChange) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<StopInfo> stops;
+    control.OnStopped = [&](const StopInfo& stop) {
+        std::lock_guard lock(m);
+        stops.push_back(stop);
+        cv.notify_all();
+    };
+    auto waitForStops = [&](size_t n) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, 10s, [&] { return stops.size() >= n; });
+    };
+    control.SetDebugging(true);
+    control.SetFileName("?Untitled");
+    control.SetCode("Sub Main()\n  Dim total, i\n  For i = 1 To 3\n    total = total + i\n"
+                    "  Next\n  Print total\nEnd Sub\n");
+    control.AddWatch("total", true);
+
+    control.ExecuteMenuCommand(menu::Start);
+    const char* values[] = {"1", "3", "6"};
+    for (size_t n = 1; n <= 3; ++n) {
+        const char* value = values[n - 1];
+        ASSERT_TRUE(waitForStops(n)) << value;
+        StopInfo stop;
+        {
+            std::lock_guard lock(m);
+            stop = stops[n - 1];
+        }
+        EXPECT_EQ(stop.reason, StopInfo::Reason::WatchChanged);
+        EXPECT_EQ(stop.watch, "total");
+        EXPECT_EQ(stop.line, 5);
+        EXPECT_EQ(control.Evaluate("total").value, value);
+        control.ExecuteMenuCommand(menu::Start);
+    }
+    control.Wait();
+    EXPECT_EQ(stops.size(), 3u);
+    EXPECT_EQ(output, " 6 \n");
 }
