@@ -616,11 +616,14 @@ bool TfrmSettings::renameRow(int row, const std::string& newName) {
     if (outcome == EditOutcome::Done)
         outcome = renameTask(ZKTaskList_, *prefs_, oldName, newName);
     if (outcome == EditOutcome::EmptyName || outcome == EditOutcome::DuplicateName) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Rename Task"),
-                        QString::fromStdString(describeOutcome(outcome, newName)),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("RenameRefused"));
-        box.exec();
+        // Told once the editor has closed, not from inside its commit.
+        const QString text = QString::fromStdString(describeOutcome(outcome, newName));
+        QTimer::singleShot(0, this, [this, text] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Rename Task"), text,
+                            QMessageBox::Ok, this);
+            box.setObjectName(QStringLiteral("RenameRefused"));
+            box.exec();
+        });
         return false;
     }
     showOutcome(static_cast<int>(outcome), oldName);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QTest>
 
 namespace zk::settings::testing {
@@ -30,7 +31,8 @@ TEST_F(RecentMessages, ClearAsksAndNoKeepsTheMessages) {
     ModalAnswers answers;
     answers.expect("ClearQuestion", [](QWidget* box) {
         auto* question = qobject_cast<QMessageBox*>(box);
-        EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::No));
+        EXPECT_EQ(static_cast<QAbstractButton*>(question->defaultButton()),
+                  question->button(QMessageBox::No));
         question->button(QMessageBox::No)->click();
     });
     window.itmClearClick();
@@ -49,7 +51,7 @@ TEST_F(RecentMessages, SaveAsWritesOneLinePerMessage) {
     answers.expect("svdSaveAs", [&](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         files->selectFile(QString::fromStdString(path));
-        files->accept();
+        static_cast<QDialog*>(files)->accept();
     });
     window.itmSaveAsClick();
     std::ifstream in(path, std::ios::binary);

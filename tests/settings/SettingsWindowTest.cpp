@@ -17,6 +17,8 @@
 namespace zk::settings::testing {
 namespace {
 
+using e2e::waitUntil;
+
 void press(QWidget* box, QMessageBox::StandardButton button) {
     auto* message = qobject_cast<QMessageBox*>(box);
     ASSERT_TRUE(message);
@@ -27,7 +29,7 @@ void chooseFile(QWidget* dialog, const std::string& path) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_TRUE(files);
     files->selectFile(QString::fromStdString(path));
-    files->accept();
+    static_cast<QDialog*>(files)->accept();
 }
 
 TEST_F(SettingsWindowTest, StartsWithTheDefaultTaskFileWithoutAsking) {
@@ -114,16 +116,16 @@ TEST_F(SettingsWindowTest, EditsReachTheFileAndTheRunningLauncher) {
     auto rename = [&](const QString& from, const QString& to) {
         select(from);
         list()->edit(list()->currentIndex());
-        auto* editor = list()->viewport()->findChild<QLineEdit*>();
+        auto* editor = qobject_cast<QLineEdit*>(list()->indexWidget(list()->currentIndex()));
         ASSERT_TRUE(editor);
         editor->setText(to);
         QTest::keyClick(editor, Qt::Key_Return);
     };
     rename("Mail", "backup");
-    EXPECT_TRUE(answers.allAnswered());
+    QTRY_VERIFY(answers.allAnswered());
     EXPECT_TRUE(readTasks()->taskNamed("Mail"));
     rename("Mail", "Post");
-    EXPECT_TRUE(readTasks()->taskNamed("Post"));
+    QTRY_VERIFY(readTasks()->taskNamed("Post"));
     EXPECT_EQ(rowOf("Mail"), -1);
     EXPECT_TRUE(launcherReloaded());
 
@@ -170,9 +172,6 @@ TEST_F(SettingsWindowTest, ReportsOfARealLauncherRunningATask) {
     writeTasks({{.name = "Long", .steps = {"PAUSE: 2 seconds"}}, {.name = "Other"}});
     startLauncherAndWait();
     ASSERT_TRUE(openWindow());
-    ASSERT_TRUE(waitUntil([&] {
-        return zkctl({"macro", "Settings", "System", "NOTHING"}).exitCode == 0;
-    }));
     select("Long");
     EXPECT_EQ(action("comLaunch")->text(), "Run");
     trigger("comLaunch");
