@@ -214,6 +214,7 @@ bool TfrmSettings::FormCreate() {
     ZKTaskList_.LoadFromFile();
     model_->rows().sort(ByName, false); // key 0, descending: the start order
     RefreshTaskView(false, true);
+    fitColumnsOnFirstRun();
 
     frmRecentMessages = new TfrmRecentMessages(this);
     frmRecentMessages->setWindowFlag(Qt::Window);
@@ -259,6 +260,21 @@ void TfrmSettings::placeWindow() {
                                    prefs.Column4, prefs.Column5, prefs.Column6};
     for (int column = 0; column < TaskTableModel::kColumns; ++column)
         ui->lstProcesses->header()->resizeSection(column, widths[column]);
+}
+
+// Until the user has set column widths of their own (the first run), the
+// columns fit their texts in the desktop's font rather than the defaults.
+void TfrmSettings::fitColumnsOnFirstRun() {
+    if (!prefs_->FirstRun)
+        return;
+    QHeaderView* header = ui->lstProcesses->header();
+    header->setResizeContentsPrecision(0); // the rows in view, not thousands
+    for (int column = 0; column < TaskTableModel::kColumns; ++column) {
+        const int preferred = header->sectionSize(column);
+        ui->lstProcesses->resizeColumnToContents(column);
+        if (header->sectionSize(column) < preferred)
+            header->resizeSection(column, preferred);
+    }
 }
 
 bool TfrmSettings::chooseTaskFile() {

@@ -89,6 +89,7 @@ protected:
 private:
     void connectCommands();
     void placeWindow();
+    void fitColumnsOnFirstRun();
     bool chooseTaskFile();
     void showScanTime();
     bool launcherRunning() const;
