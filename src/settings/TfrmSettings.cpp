@@ -268,7 +268,7 @@ void TfrmSettings::fitColumnsOnFirstRun() {
     if (!prefs_->FirstRun)
         return;
     QHeaderView* header = ui->lstProcesses->header();
-    header->setResizeContentsPrecision(0); // the rows in view, not thousands
+    header->setResizeContentsPrecision(200); // the first rows, not thousands
     for (int column = 0; column < TaskTableModel::kColumns; ++column) {
         const int preferred = header->sectionSize(column);
         ui->lstProcesses->resizeColumnToContents(column);
@@ -582,8 +582,10 @@ void TfrmSettings::DeleteSelectedTask() {
     const std::string name = selectedName();
     if (name.empty())
         return;
-    showOutcome(static_cast<int>(deleteTask(ZKTaskList_, *prefs_, name)), name);
-    RefreshTaskView(true, true);
+    const EditOutcome outcome = deleteTask(ZKTaskList_, *prefs_, name);
+    showOutcome(static_cast<int>(outcome), name);
+    if (outcome != EditOutcome::Locked)
+        RefreshTaskView(true, true);
 }
 
 void TfrmSettings::CopyTask() {
