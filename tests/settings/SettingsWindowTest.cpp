@@ -140,6 +140,24 @@ TEST_F(SettingsWindowTest, EditsReachTheFileAndTheRunningLauncher) {
     EXPECT_EQ(TaskFileLock::Attempt::Taken, RegistryTaskFileLock(store()).tryTake());
 }
 
+TEST_F(SettingsWindowTest, TheFilterAndTheSelectionSurviveRefreshes) {
+    writeTasks({{.name = "Backup"}, {.name = "Check mail"}, {.name = "Mail archive"}});
+    ASSERT_TRUE(openWindow());
+    QTest::keyClicks(find<QLineEdit>("edtFilter"), "MAIL");
+    EXPECT_EQ(list()->model()->rowCount(), 2);
+    EXPECT_EQ(rowOf("Backup"), -1);
+    select("Mail archive");
+    trigger("itmRefreshNow");
+    EXPECT_EQ(list()->model()->rowCount(), 2);
+    ASSERT_EQ(list()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(list()->selectionModel()->selectedRows().front().data().toString(), "Mail archive");
+    // Commands act on what is shown and selected.
+    trigger("mnuClone");
+    EXPECT_TRUE(readTasks()->taskNamed("Mail archive (1)"));
+    EXPECT_EQ(list()->model()->rowCount(), 3);
+    EXPECT_EQ(list()->selectionModel()->selectedRows().front().data().toString(), "Mail archive");
+}
+
 TEST_F(SettingsWindowTest, AnEditMeetingALockHeldElsewhereChangesNothingAndSaysSo) {
     writeTasks({{.name = "Backup"}});
     ASSERT_TRUE(openWindow());
