@@ -1,6 +1,7 @@
 #include "settings/TaskRows.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace zk::settings {
 namespace {
@@ -104,7 +105,16 @@ void TaskRows::sort(int key, bool flipAfter) {
             return ordered(a.cells.name, b.cells.name);
         }
     };
-    std::stable_sort(rows_.begin(), rows_.end(), before);
+    // Positions are sorted, then the rows moved once: rows are heavy to move.
+    std::vector<std::size_t> order(rows_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return before(rows_[a], rows_[b]); });
+    std::vector<TaskViewRow> sorted;
+    sorted.reserve(rows_.size());
+    for (std::size_t position : order)
+        sorted.push_back(std::move(rows_[position]));
+    rows_.swap(sorted);
     reindex();
     sortKey_ = key >= ByName && key <= ByFrequency ? key : ByName;
     if (flipAfter)
