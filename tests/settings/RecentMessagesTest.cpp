@@ -48,11 +48,7 @@ TEST_F(RecentMessages, ClearAsksAndNoKeepsTheMessages) {
 TEST_F(RecentMessages, SaveAsWritesOneLinePerMessage) {
     const std::string path = folder + "/messages.log";
     ModalAnswers answers;
-    answers.expect("svdSaveAs", [&](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        files->selectFile(QString::fromStdString(path));
-        static_cast<QDialog*>(files)->accept();
-    });
+    answers.expect("svdSaveAs", [&](QWidget* dialog) { chooseFile(dialog, path); });
     window.itmSaveAsClick();
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -15,7 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 #include <deque>
@@ -64,27 +67,37 @@ public:
 
 private:
     void tick() {
+        // A window already answered is left alone while it stays open (its
+        // answer may close it a moment later); once hidden it may come again.
+        answered_.removeIf([](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last_ || !modal->isVisible())
+        if (!modal || !modal->isVisible() || answered_.contains(modal))
             return;
-        last_ = modal;
+        answered_ << modal;
         if (!expected_.empty() && expected_.front().first == modal->objectName()) {
             Answer answer = std::move(expected_.front().second);
             expected_.pop_front();
             answer(modal);
-            last_ = nullptr;
             return;
         }
         unexpected_ << modal->objectName();
         modal->close();
-        last_ = nullptr;
     }
 
     QTimer timer_;
     std::deque<std::pair<QString, Answer>> expected_;
     QStringList unexpected_;
-    QWidget* last_ = nullptr;
+    QList<QPointer<QWidget>> answered_;
 };
+
+// Types the path into a file dialog's name field, as a user does, and
+// accepts it. (selectFile leaves a focused name field as it is.)
+inline void chooseFile(QWidget* dialog, const std::string& path) {
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(field);
+    field->setText(QString::fromStdString(path));
+    qobject_cast<QDialog*>(dialog)->accept();
+}
 
 class SettingsWindowTest : public e2e::LauncherTest {
 protected:

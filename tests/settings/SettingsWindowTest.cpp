@@ -25,13 +25,6 @@ void press(QWidget* box, QMessageBox::StandardButton button) {
     message->button(button)->click();
 }
 
-void chooseFile(QWidget* dialog, const std::string& path) {
-    auto* files = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_TRUE(files);
-    files->selectFile(QString::fromStdString(path));
-    static_cast<QDialog*>(files)->accept();
-}
-
 TEST_F(SettingsWindowTest, StartsWithTheDefaultTaskFileWithoutAsking) {
     writeTasks({{.name = "Backup"}, {.name = "Mail", .triggers = Trigger::Hotkey, .hotkey = "%^k"}});
     ZKPreferences prefs(store(), true);
