@@ -209,9 +209,7 @@ bool TfrmSettings::FormCreate() {
     }
     showScanTime();
 
-    ZKTaskList_.Clear();
-    ZKTaskList_.FileName = prefs.TaskFile;
-    ZKTaskList_.LoadFromFile();
+    loadTaskList();
     model_->rows().sort(ByName, false); // key 0, descending: the start order
     RefreshTaskView(false, true);
     fitColumnsOnFirstRun();
@@ -387,10 +385,17 @@ void TfrmSettings::RefreshTaskView(bool clearRows, bool force) {
 }
 
 void TfrmSettings::ReloadTaskList() {
+    loadTaskList();
+    RefreshTaskView(false, false);
+}
+
+// A file that cannot be read shows no tasks, and the status bar says why.
+void TfrmSettings::loadTaskList() {
     ZKTaskList_.Clear();
     ZKTaskList_.FileName = prefs_->TaskFile;
-    ZKTaskList_.LoadFromFile();
-    RefreshTaskView(false, false);
+    if (const TaskFileLoad loaded = ZKTaskList_.LoadFromFile(); !loaded.ok())
+        stbPanel1->setText(QStringLiteral("The task file could not be read: %1")
+                               .arg(QString::fromStdString(loaded.error.describe())));
 }
 
 void TfrmSettings::SortTaskView(int key, bool flipAfter) {

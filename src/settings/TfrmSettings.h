@@ -91,6 +91,7 @@ private:
     void placeWindow();
     void fitColumnsOnFirstRun();
     bool chooseTaskFile();
+    void loadTaskList();
     void showScanTime();
     bool launcherRunning() const;
     void startProgram(const std::string& program, const std::vector<std::string>& arguments = {});
