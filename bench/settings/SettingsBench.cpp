@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 10000; ++i) {
             zk::TaskPtr task = list.AddTask();
             task->TaskName = "Task " + std::to_string(i);
-            task->TaskTriggers = i % 3 == 0 ? zk::Trigger::Scheduled | zk::Trigger::Hotkey
-                                            : zk::Trigger::Scheduled;
+            task->TaskTriggers =
+                i % 3 == 0 ? zk::Trigger::Scheduled | zk::Trigger::Hotkey : zk::Trigger::Scheduled;
             task->Hotkey = "%^k";
             task->Active = i % 2 == 0;
             task->Frequency = 1;
@@ -138,8 +138,9 @@ int main(int argc, char** argv) {
     std::printf("settings with 10,000 tasks (%d rows)\n", view->model()->rowCount());
     std::printf("  start to list shown: %.1f ms (process start to list: %.1f ms; goal < 500)\n",
                 shownMs, ageAtStart - setupMs + shownMs);
-    std::printf("    of which the application object %.1f ms, FormCreate (load, rows, sort) %.1f ms\n",
-                appMs, createMs);
+    std::printf(
+        "    of which the application object %.1f ms, FormCreate (load, rows, sort) %.1f ms\n",
+        appMs, createMs);
     std::printf("  RefreshTaskView(true, true): median %.1f ms, worst %.1f ms (goal < 30)\n",
                 refreshes[refreshes.size() / 2], refreshes.back());
     std::printf("  resident memory: %.1f MB\n", static_cast<double>(residentKb()) / 1024.0);

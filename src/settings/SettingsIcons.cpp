@@ -146,8 +146,7 @@ QIcon productIcon() {
     return drawn([](QPainter& p) {
         tile(p, QColor(30, 90, 170));
         p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        p.drawPolyline(
-            QPolygonF({QPointF(9, 9), QPointF(23, 9), QPointF(9, 23), QPointF(23, 23)}));
+        p.drawPolyline(QPolygonF({QPointF(9, 9), QPointF(23, 9), QPointF(9, 23), QPointF(23, 23)}));
     });
 }
 

@@ -4,8 +4,7 @@
 
 namespace zk::settings {
 
-StartupTaskFile chooseStartupTaskFile(const std::string& preferred,
-                                      const std::string& dataFolder) {
+StartupTaskFile chooseStartupTaskFile(const std::string& preferred, const std::string& dataFolder) {
     if (!preferred.empty() && ZKTaskList::IsTaskFile(preferred))
         return {TaskFileChoice::Preferred, preferred};
     const std::string fallback = dataFolder + kDefaultTaskFileName;

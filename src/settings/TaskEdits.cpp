@@ -46,8 +46,7 @@ std::string describeOutcome(EditOutcome outcome, const std::string& taskName) {
     case EditOutcome::NotFound:
         return "The task \"" + taskName + "\" is no longer in the task file.";
     case EditOutcome::Locked:
-        return "The task file is in use by another program; \"" + taskName +
-               "\" was not changed.";
+        return "The task file is in use by another program; \"" + taskName + "\" was not changed.";
     case EditOutcome::SaveFailed:
         return "The task file could not be written; \"" + taskName + "\" was not changed.";
     case EditOutcome::EmptyName:
@@ -79,8 +78,9 @@ EditOutcome copyTask(ZKTaskList& list, ZKPreferences& prefs, const std::string& 
     return underLock(list, prefs, name, [&](const TaskPtr& task) {
         const TaskPtr copy = list.AddTask();
         AssignTask(*task, *copy);
-        copy->TaskName = copyTaskName(
-            task->TaskName, [&](const std::string& candidate) { return list.IndexOfName(candidate) >= 0; });
+        copy->TaskName = copyTaskName(task->TaskName, [&](const std::string& candidate) {
+            return list.IndexOfName(candidate) >= 0;
+        });
         copy->Active = false;
         if (copyName)
             *copyName = copy->TaskName;

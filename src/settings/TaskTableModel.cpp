@@ -5,9 +5,9 @@
 namespace zk::settings {
 
 TaskTableModel::TaskTableModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      icons_{rowIcon(RowIcon::None), rowIcon(RowIcon::Scheduled), rowIcon(RowIcon::Hotkey),
-             rowIcon(RowIcon::ScheduledAndHotkey)} {}
+    : QAbstractTableModel(parent), icons_{rowIcon(RowIcon::None), rowIcon(RowIcon::Scheduled),
+                                          rowIcon(RowIcon::Hotkey),
+                                          rowIcon(RowIcon::ScheduledAndHotkey)} {}
 
 void TaskTableModel::rowTextChanged(int row) {
     emit dataChanged(index(row, 0), index(row, kColumns - 1));

@@ -25,8 +25,8 @@ TfrmPrefs::TfrmPrefs(QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     int id = 0;
-    for (QRadioButton* item : {ui->radAllEvents, ui->radLow, ui->radMedium, ui->radHigh,
-                               ui->radCritical, ui->radDebug})
+    for (QRadioButton* item :
+         {ui->radAllEvents, ui->radLow, ui->radMedium, ui->radHigh, ui->radCritical, ui->radDebug})
         severity_->addButton(item, id++);
     ui->edtScanTime->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
@@ -127,8 +127,7 @@ void TfrmPrefs::comOKClick() {
                                     QStringLiteral("ZENTRIK.LOG"));
     }
     const std::string logFile = ui->edtLogFilename->text().toStdString();
-    if (ui->chkLogEvents->isChecked() != prefs.LogEvents ||
-        logFile != prefs.LogFile) {
+    if (ui->chkLogEvents->isChecked() != prefs.LogEvents || logFile != prefs.LogFile) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Log change"),
                         QStringLiteral("Logging changes will take effect next time Zentrik is "
                                        "started."),
@@ -141,7 +140,8 @@ void TfrmPrefs::comOKClick() {
     prefs.PromptForReminders = false;
     prefs.ShowTips = false;
     prefs.PlaySound = false;
-    prefs.SoundToPlay.assign(1, '0'); // "0"; assigning the literal trips a false -Wrestrict of GCC 12
+    prefs.SoundToPlay.assign(1,
+                             '0'); // "0"; assigning the literal trips a false -Wrestrict of GCC 12
     prefs.ScanTime = ui->tbrScanTime->value();
     prefs.LogEvents = ui->chkLogEvents->isChecked();
     prefs.LogFile = logFile;

@@ -22,7 +22,8 @@ TfrmRecentMessages::TfrmRecentMessages(QWidget* parent)
     svdSaveAs->setObjectName(QStringLiteral("svdSaveAs"));
     svdSaveAs->setOption(QFileDialog::DontUseNativeDialog);
     svdSaveAs->setAcceptMode(QFileDialog::AcceptSave);
-    svdSaveAs->setNameFilters({QStringLiteral("Log Files (*.log)"), QStringLiteral("All files (*)")});
+    svdSaveAs->setNameFilters(
+        {QStringLiteral("Log Files (*.log)"), QStringLiteral("All files (*)")});
     svdSaveAs->setDefaultSuffix(QStringLiteral("log"));
     connect(ui->itmClear, &QAction::triggered, this, [this] { itmClearClick(); });
     connect(ui->itmSaveAs, &QAction::triggered, this, [this] { itmSaveAsClick(); });
@@ -79,9 +80,9 @@ void TfrmRecentMessages::itmPrintClick() {
 
 void TfrmRecentMessages::printTo(QPrinter& printer) {
     ui->edtForPrinting->setPlainText(ui->memMessages->toPlainText());
-    printer.setDocName(QStringLiteral("Zentrik Status Messages (%1)")
-                           .arg(QString::fromStdString(
-                               formatStandardDateTime(SystemClock().now()))));
+    printer.setDocName(
+        QStringLiteral("Zentrik Status Messages (%1)")
+            .arg(QString::fromStdString(formatStandardDateTime(SystemClock().now()))));
     ui->edtForPrinting->print(&printer);
 }
 

@@ -57,7 +57,8 @@ TfrmSettings::TfrmSettings(const SettingsPorts& ports, QWidget* parent)
     ui->lstProcesses->setModel(filter_);
     ui->lstProcesses->header()->setSectionsClickable(true);
     ui->lstProcesses->header()->setSortIndicatorShown(false);
-    model_->setRenameHandler([this](int row, const std::string& name) { return renameRow(row, name); });
+    model_->setRenameHandler(
+        [this](int row, const std::string& name) { return renameRow(row, name); });
 
     ui->pnlPicture->setPixmap(productIcon().pixmap(QSize(32, 32)));
     ui->comNew->setIcon(toolIcon(ToolIcon::New));
@@ -88,8 +89,8 @@ TfrmSettings::TfrmSettings(const SettingsPorts& ports, QWidget* parent)
     opgGet->setObjectName(QStringLiteral("opgGet"));
     opgGet->setOption(QFileDialog::DontUseNativeDialog);
     opgGet->setFileMode(QFileDialog::ExistingFile);
-    opgGet->setNameFilters({QStringLiteral("Zentrik Script (*.mac *.bas)"),
-                            QStringLiteral("All files (*)")});
+    opgGet->setNameFilters(
+        {QStringLiteral("Zentrik Script (*.mac *.bas)"), QStringLiteral("All files (*)")});
     opgGet->setDefaultSuffix(QStringLiteral("bas"));
 
     frmPrefs = new TfrmPrefs(this);
@@ -681,14 +682,12 @@ void TfrmSettings::toggleProcessing() {
 void TfrmSettings::openScript() {
     if (opgGet->exec() != QDialog::Accepted || opgGet->selectedFiles().isEmpty())
         return;
-    startProgram(ProgramFolder() + kEditorProgram,
-                 {opgGet->selectedFiles().front().toStdString()});
+    startProgram(ProgramFolder() + kEditorProgram, {opgGet->selectedFiles().front().toStdString()});
 }
 
 void TfrmSettings::viewLog() {
     std::string error;
-    if (ports_.processes &&
-        !ports_.processes->openDocument(prefs_->LogFile, DataFolder(), error))
+    if (ports_.processes && !ports_.processes->openDocument(prefs_->LogFile, DataFolder(), error))
         stbPanel1->setText(QString::fromStdString(error));
 }
 

@@ -46,10 +46,10 @@ class TfrmRecentMessages;
 struct SettingsPorts {
     RegistryStore* store = nullptr;
     MacroClient* macros = nullptr;
-    MacroServer* server = nullptr;      // may be absent: the launcher's reports are not received
-    WindowFinder* windows = nullptr;    // may be absent: the launcher is then never seen
+    MacroServer* server = nullptr;   // may be absent: the launcher's reports are not received
+    WindowFinder* windows = nullptr; // may be absent: the launcher is then never seen
     ProcessLauncher* processes = nullptr;
-    KeyScan keyScan;                    // the keyboard layout; empty: the US layout
+    KeyScan keyScan; // the keyboard layout; empty: the US layout
 };
 
 class TfrmSettings final : public QMainWindow {

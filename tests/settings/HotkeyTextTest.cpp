@@ -1,5 +1,6 @@
-#include "platform/linux/x11/X11Keyboard.h"
 #include "settings/HotkeyText.h"
+
+#include "platform/linux/x11/X11Keyboard.h"
 
 #include <gtest/gtest.h>
 

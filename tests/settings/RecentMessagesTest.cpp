@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/zk-messages-XXXXXX";
         folder = mkdtemp(pattern);
-        for (const char* line : {"Task started: Backup", "COPY: done : Backup", "Task ended: Backup"})
+        for (const char* line :
+             {"Task started: Backup", "COPY: done : Backup", "Task ended: Backup"})
             window.AddStatusMessage(QString::fromLatin1(line));
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -16,8 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
@@ -131,8 +131,7 @@ protected:
         return true;
     }
 
-    template <typename T = QWidget>
-    T* find(const char* name) {
+    template <typename T = QWidget> T* find(const char* name) {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     QAction* action(const char* name) { return find<QAction>(name); }

@@ -23,7 +23,7 @@ TEST(SettingsMacro, MatchingTable) {
         // Positions count from the start of the line, wherever the keyword is.
         {"xxMESSAGE: hi", std::nullopt, ": hi", false, false},
         {"TASKEND: Backup", std::nullopt, std::nullopt, false, false},
-        {"update", std::nullopt, std::nullopt, false, false}, // case-sensitive
+        {"update", std::nullopt, std::nullopt, false, false},            // case-sensitive
         {"MESSAGE: first\nUPDATE", std::nullopt, "first", false, false}, // first line only
         {"MESSAGE: ", std::nullopt, "", false, false},
         {"", std::nullopt, std::nullopt, false, false},

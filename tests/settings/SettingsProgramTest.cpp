@@ -42,7 +42,9 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     bool serving() {
-        return waitUntil([&] { return zkctl({"macro", "Settings", "System", "NOTHING"}).exitCode == 0; });
+        return waitUntil([&] {
+            return zkctl({"macro", "Settings", "System", "NOTHING"}).exitCode == 0;
+        });
     }
 
     std::vector<pid_t> started_;

@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
     zk::settings::TfrmSettings main(ports);
     if (!main.FormCreate())
         return 1;
-    main.findChild<QTreeView*>(QStringLiteral("lstProcesses"))->setCurrentIndex(
-        main.findChild<QTreeView*>(QStringLiteral("lstProcesses"))->model()->index(1, 0));
+    main.findChild<QTreeView*>(QStringLiteral("lstProcesses"))
+        ->setCurrentIndex(
+            main.findChild<QTreeView*>(QStringLiteral("lstProcesses"))->model()->index(1, 0));
     for (const char* line : {"(12/13/2026 6:30:00 PM): Zentrik Launcher started.",
                              "Task started: Backup documents", "Task ended: Backup documents"})
         main.SystemExecuteMacro(std::string("MESSAGE: ") + line);
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     bool ok = save(main, folder, "main");
     ok &= save(*main.recentMessages(), folder, "recent-messages");
     ok &= save(*main.findChild<QWidget*>(QStringLiteral("TfrmPrefs")), folder, "preferences");
-    ok &= save(*main.findChild<QWidget*>(QStringLiteral("TfrmGetTaskFile")), folder, "task-file-chooser");
+    ok &= save(*main.findChild<QWidget*>(QStringLiteral("TfrmGetTaskFile")), folder,
+               "task-file-chooser");
     ok &= save(*main.findChild<QWidget*>(QStringLiteral("TfrmAbout")), folder, "about");
     main.FormDestroy();
     return ok ? 0 : 1;

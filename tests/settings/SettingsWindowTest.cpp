@@ -26,7 +26,8 @@ void press(QWidget* box, QMessageBox::StandardButton button) {
 }
 
 TEST_F(SettingsWindowTest, StartsWithTheDefaultTaskFileWithoutAsking) {
-    writeTasks({{.name = "Backup"}, {.name = "Mail", .triggers = Trigger::Hotkey, .hotkey = "%^k"}});
+    writeTasks(
+        {{.name = "Backup"}, {.name = "Mail", .triggers = Trigger::Hotkey, .hotkey = "%^k"}});
     ZKPreferences prefs(store(), true);
     prefs.TaskFile = "";
     prefs.Save();
@@ -87,7 +88,8 @@ TEST_F(SettingsWindowTest, EditsReachTheFileAndTheRunningLauncher) {
     startLauncherAndWait();
     ASSERT_TRUE(openWindow());
     auto launcherReloaded = [&] {
-        return waitUntil([&] { return !ZKPreferences(store(), true).GetFlag(ZKFlag::SettingsChange); });
+        return waitUntil(
+            [&] { return !ZKPreferences(store(), true).GetFlag(ZKFlag::SettingsChange); });
     };
 
     select("Backup");
@@ -242,7 +244,8 @@ TEST_F(SettingsWindowTest, PreferencesOkRaisesPrefsChangedAndTheLauncherReloads)
     EXPECT_EQ(stored.ScanTime, 7);
     EXPECT_EQ(stored.SoundToPlay, "0");
     EXPECT_FALSE(stored.ShowPrompt);
-    EXPECT_TRUE(waitUntil([&] { return !ZKPreferences(store(), true).GetFlag(ZKFlag::PrefsChanged); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !ZKPreferences(store(), true).GetFlag(ZKFlag::PrefsChanged); }));
 }
 
 TEST_F(SettingsWindowTest, TheExitStepStoresTheWindowState) {

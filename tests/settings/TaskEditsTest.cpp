@@ -1,7 +1,8 @@
+#include "settings/TaskEdits.h"
+
 #include "common/RegistryTaskFileLock.h"
 #include "common/TempStore.h"
 #include "common/ZKPreferences.h"
-#include "settings/TaskEdits.h"
 #include "taskmodel/ZKTaskList.h"
 
 #include <algorithm>

@@ -49,8 +49,8 @@ TEST(TaskRows, CellsIconsAndStatus) {
     EXPECT_EQ(b.task, both);
     const TaskViewRow& p = rows.at(rows.rowOfName("Plain"));
     EXPECT_EQ(p.icon, RowIcon::None);
-    for (const std::string* cell : {&p.cells.hotkey, &p.cells.nextTime, &p.cells.nextDate,
-                                    &p.cells.frequency})
+    for (const std::string* cell :
+         {&p.cells.hotkey, &p.cells.nextTime, &p.cells.nextDate, &p.cells.frequency})
         EXPECT_EQ(*cell, kNotApplicable);
     EXPECT_EQ(p.cells.status, "Active");
     EXPECT_EQ(rows.at(rows.rowOfName("Hotkey")).cells.hotkey, "Shift+Ctrl+F");
