@@ -7,6 +7,8 @@
 #include "interpreter/EventLoopInvoker.h"
 #include "interpreter/ThreadRegistry.h"
 #include "platform/WindowFinder.h"
+#include "taskmodel/Clock.h"
+#include "taskmodel/DateTime.h"
 #include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/dynload/DlopenSharedLibraries.h"
 #include "platform/linux/files/FreedesktopTrash.h"
@@ -29,8 +31,9 @@ class TerminalLog final : public EventLog {
 public:
     explicit TerminalLog(std::ostream& out) : out_(out) {}
     bool LogEvent(const std::string& text, std::int32_t level) override {
+        const std::string stamp = formatStandardDateTime(SystemClock().now());
         std::lock_guard lock(mutex_);
-        out_ << "[" << level << "] " << MaskSecrets(text) << std::endl;
+        out_ << "(" << stamp << ") [" << level << "] " << MaskSecrets(text) << std::endl;
         return true;
     }
 
@@ -40,7 +43,9 @@ private:
 };
 
 // Here the terminal takes the administration program's place: its notices
-// are printed; macros to any other program go over the real channel.
+// are printed, except those that repeat a log line (the start and end marks,
+// "Task started: "), so each event shows once; macros to any other program
+// go over the real channel.
 class TerminalAdministration final : public MacroClient, public WindowFinder {
 public:
     TerminalAdministration(std::ostream& out, MacroClient& channel, WindowFinder& windows)
@@ -50,8 +55,18 @@ public:
                       const std::string& macro, const MacroOptions& options) override {
         if (service != "Settings")
             return channel_.executeMacro(service, topic, macro, options);
+        if (macro.starts_with("TASKSTART: ") || macro.starts_with("TASKEND: "))
+            return true;
+        std::string line = macro;
+        // "MESSAGE: (time): text" is printed as the log lines are, "(time) text".
+        if (const std::size_t end = macro.find("): ");
+            macro.starts_with("MESSAGE: (") && end != std::string::npos) {
+            if (macro.compare(end + 3, 14, "Task started: ") == 0)
+                return true;
+            line = macro.substr(9, end - 8) + " " + macro.substr(end + 3);
+        }
         std::lock_guard lock(mutex_);
-        out_ << macro << std::endl;
+        out_ << line << std::endl;
         return true;
     }
     bool windowExists(const std::string& windowClass, const std::string& caption) override {
@@ -68,17 +83,17 @@ private:
 } // namespace
 
 int runExec(Args args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) {
-        err << "usage: zkctl exec FILE NAME\n";
+    if (args.empty() || args.size() > 2) {
+        err << "usage: zkctl exec [FILE] NAME\n";
         return 2;
     }
     // The task file lock and the automation library's registration live in the store: a
     // SCRIPT step's changes are written back under the lock, as the launcher does.
     SqliteRegistryStore store(SqliteRegistryStore::defaultPath());
     RegistryTaskFileLock fileLock(store);
-    ZKTaskList list(args[0]);
+    ZKTaskList list(args.size() == 2 ? args[0] : preferredTaskFile());
     list.FileLock = &fileLock;
-    const TaskPtr task = loadNamedTask(list, args[1], "exec", err);
+    const TaskPtr task = loadNamedTask(list, args.back(), "exec", err);
     if (!task)
         return 1;
 

@@ -1,9 +1,23 @@
 #include "tools/TaskFileArgs.h"
 
+#include "common/ZKPreferences.h"
+#include "platform/linux/registry/SqliteRegistryStore.h"
+
 #include <filesystem>
 #include <ostream>
 
 namespace zk::tools {
+
+std::string preferredTaskFile() {
+    SqliteRegistryStore store(SqliteRegistryStore::defaultPath());
+    const ZKPreferences defaults(store, false);
+    if (!store.isOpen())
+        return defaults.TaskFile;
+    const auto value = store.readValue(RegistryHive::CurrentUser, kProductKey, "TaskFile");
+    return value && value->type == RegistryValueType::Sz && !value->text.empty()
+               ? value->text
+               : defaults.TaskFile;
+}
 
 bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
     std::error_code ec;

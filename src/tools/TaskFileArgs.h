@@ -1,12 +1,18 @@
 #pragma once
 // Loading a task file named on the command line, for reading only: unlike
-// the programs, zkctl never creates a missing file.
+// the programs, zkctl never creates a missing file. Without a file on the
+// command line the one the preference "TaskFile" names is used, as the
+// launcher does.
 
 #include "taskmodel/ZKTaskList.h"
 
 #include <iosfwd>
 
 namespace zk::tools {
+
+// The preference "TaskFile" of the registry store, or the default task file
+// in the data folder when it is not set.
+std::string preferredTaskFile();
 
 // Fills list from path; on failure writes "FILE:LINE: what was expected" to
 // err and returns false.
