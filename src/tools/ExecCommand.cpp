@@ -57,14 +57,10 @@ public:
             return channel_.executeMacro(service, topic, macro, options);
         if (macro.starts_with("TASKSTART: ") || macro.starts_with("TASKEND: "))
             return true;
-        std::string line = macro;
-        // "MESSAGE: (time): text" is printed as the log lines are, "(time) text".
-        if (const std::size_t end = macro.find("): ");
-            macro.starts_with("MESSAGE: (") && end != std::string::npos) {
-            if (macro.compare(end + 3, 14, "Task started: ") == 0)
-                return true;
-            line = macro.substr(9, end - 8) + " " + macro.substr(end + 3);
-        }
+        // "MESSAGE: (time) text" is printed as the log lines are, "(time) text".
+        const std::string line = macro.starts_with("MESSAGE: ") ? macro.substr(9) : macro;
+        if (line.find(") Task started: ") != std::string::npos)
+            return true;
         std::lock_guard lock(mutex_);
         out_ << line << std::endl;
         return true;

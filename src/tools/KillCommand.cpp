@@ -10,8 +10,8 @@
 namespace zk::tools {
 
 // Stops a running task; a launcher that is not running is left so. A name
-// that is neither a task of the task file nor running is a usage error; a
-// task that is not running is reported, as the launcher would do nothing.
+// that is neither a task of the task file nor running is a usage error, since
+// the launcher would ignore it silently.
 int runKill(Args args, std::ostream&, std::ostream& err) {
     if (args.size() != 1) {
         err << "usage: zkctl kill NAME\n";
@@ -27,10 +27,6 @@ int runKill(Args args, std::ostream&, std::ostream& err) {
         err << "zkctl kill: no task named \"" << name << "\" in " << list.FileName
             << " (names are matched exactly, case included)\n";
         return 2;
-    }
-    if (!running) {
-        err << "zkctl kill: \"" << name << "\" is not running\n";
-        return 1;
     }
     return sendMacro(kLauncherService, kSystemTopic, "KILL: " + name, false, err);
 }
