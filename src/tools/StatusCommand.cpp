@@ -2,6 +2,7 @@
 #include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/registry/SqliteRegistryStore.h"
 #include "taskmodel/DateTime.h"
+#include "taskmodel/NextDue.h"
 #include "tools/Commands.h"
 #include "tools/LauncherMacro.h"
 #include "tools/TaskFileArgs.h"
@@ -10,23 +11,6 @@
 #include <sstream>
 
 namespace zk::tools {
-namespace {
-
-// The active scheduled task that is due first, as "NAME at TIME".
-std::string nextDue(const ZKTaskList& list) {
-    TaskPtr first;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TaskPtr task = list.TaskAt(i);
-        if (task->Active && task->hasTrigger(Trigger::Scheduled) &&
-            (!first || task->LaunchDateTime.value < first->LaunchDateTime.value))
-            first = task;
-    }
-    if (!first)
-        return "none";
-    return "\"" + first->TaskName + "\" at " + formatStandardDateTime(first->LaunchDateTime);
-}
-
-} // namespace
 
 // What a user asks first: is the launcher there, is it processing, which
 // file does it use, what comes next, what runs now.
@@ -45,9 +29,16 @@ int runStatus(Args args, std::ostream& out, std::ostream& err) {
     out << "task file:  " << file << "\n";
     ZKTaskList list(file);
     std::ostringstream why;
-    out << "next due:   " << (loadTaskFileForReading(list, why) ? nextDue(list) : why.str());
-    if (why.str().empty())
-        out << "\n";
+    if (loadTaskFileForReading(list, why)) {
+        const TaskPtr next = NextDueTask(list);
+        out << "next due:   "
+            << (next ? "\"" + next->TaskName + "\" at " +
+                           formatStandardDateTime(next->LaunchDateTime)
+                     : std::string("none"))
+            << "\n";
+    } else {
+        out << "next due:   " << why.str();
+    }
     out << "running:   ";
     const auto running = store.valueNames(RegistryHive::CurrentUser, kRunningKey);
     if (!running || running->empty())
