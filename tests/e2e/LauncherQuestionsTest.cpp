@@ -61,6 +61,20 @@ TEST_F(LauncherQuestionTest, WithoutATaskFileTheLauncherAsksAndEnds) {
     EXPECT_EQ(logCount("Zentrik Launcher Started"), 0);
 }
 
+TEST_F(LauncherQuestionTest, OnTheFirstRunYesCreatesTheTaskFileAndTheLauncherGoesOn) {
+    startLauncher();
+    std::string box;
+    ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Invalid Task File")).empty(); }));
+    ASSERT_TRUE(pressKeyIn(box, "Return")); // Yes, the default
+    ASSERT_TRUE(waitForLog("Zentrik Launcher Started")) << logText();
+    EXPECT_TRUE(launcherRunning());
+    EXPECT_TRUE(ZKTaskList::IsTaskFile(taskFile()));
+    EXPECT_EQ(ZKPreferences(store(), true).TaskFile, taskFile());
+    // The new file is the launcher's: a task added to it is picked up.
+    writeTasks({{.name = "First", .steps = {"PAUSE: 10 milliseconds"}, .dueInSeconds = 1}});
+    EXPECT_TRUE(waitForLog("First::Task \"First\" Ended.", 1, 15s)) << logText();
+}
+
 TEST_F(LauncherQuestionTest, AnInvalidTaskFileIsReportedAndTheLauncherEnds) {
     {
         std::ofstream file(taskFile(), std::ios::binary);
