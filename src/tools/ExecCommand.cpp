@@ -27,19 +27,32 @@
 namespace zk::tools {
 namespace {
 
-class TerminalLog final : public EventLog {
+// The terminal that the log and the notices share: whole lines, one at a
+// time, whichever thread writes them.
+class Terminal {
 public:
-    explicit TerminalLog(std::ostream& out) : out_(out) {}
-    bool LogEvent(const std::string& text, std::int32_t level) override {
-        const std::string stamp = formatStandardDateTime(SystemClock().now());
+    explicit Terminal(std::ostream& out) : out_(out) {}
+    void writeLine(const std::string& line) {
         std::lock_guard lock(mutex_);
-        out_ << "(" << stamp << ") [" << level << "] " << MaskSecrets(text) << std::endl;
-        return true;
+        out_ << line << std::endl;
     }
 
 private:
     std::mutex mutex_;
     std::ostream& out_;
+};
+
+class TerminalLog final : public EventLog {
+public:
+    explicit TerminalLog(Terminal& out) : out_(out) {}
+    bool LogEvent(const std::string& text, std::int32_t level) override {
+        out_.writeLine("(" + formatStandardDateTime(SystemClock().now()) + ") [" +
+                       std::to_string(level) + "] " + MaskSecrets(text));
+        return true;
+    }
+
+private:
+    Terminal& out_;
 };
 
 // Here the terminal takes the administration program's place: its notices
@@ -48,7 +61,7 @@ private:
 // go over the real channel.
 class TerminalAdministration final : public MacroClient, public WindowFinder {
 public:
-    TerminalAdministration(std::ostream& out, MacroClient& channel, WindowFinder& windows)
+    TerminalAdministration(Terminal& out, MacroClient& channel, WindowFinder& windows)
         : out_(out), channel_(channel), windows_(windows) {}
 
     bool executeMacro(const std::string& service, const std::string& topic,
@@ -59,10 +72,8 @@ public:
             return true;
         // "MESSAGE: (time) text" is printed as the log lines are, "(time) text".
         const std::string line = macro.starts_with("MESSAGE: ") ? macro.substr(9) : macro;
-        if (line.find(") Task started: ") != std::string::npos)
-            return true;
-        std::lock_guard lock(mutex_);
-        out_ << line << std::endl;
+        if (line.find(") Task started: ") == std::string::npos)
+            out_.writeLine(line);
         return true;
     }
     bool windowExists(const std::string& windowClass, const std::string& caption) override {
@@ -70,8 +81,7 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::ostream& out_;
+    Terminal& out_;
     MacroClient& channel_;
     WindowFinder& windows_;
 };
@@ -93,11 +103,12 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     if (!task)
         return 1;
 
-    TerminalLog log(out);
+    Terminal terminal(out);
+    TerminalLog log(terminal);
     SdBusMacroClient channel;
     X11DesktopWindows desktop; // finds nothing without a display
     X11Keyboard keyboard;
-    TerminalAdministration administration(out, channel, desktop);
+    TerminalAdministration administration(terminal, channel, desktop);
     EventLoopInvoker loop;
     ThreadRegistry registry;
     PosixProcessLauncher processes;

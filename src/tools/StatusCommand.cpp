@@ -13,7 +13,7 @@
 namespace zk::tools {
 
 // What a user asks first: is the launcher there, is it processing, which
-// file does it use, what comes next, what runs now.
+// files does it use, what comes next, what runs now.
 int runStatus(Args args, std::ostream& out, std::ostream& err) {
     if (!args.empty()) {
         err << "usage: zkctl status\n";
@@ -27,6 +27,7 @@ int runStatus(Args args, std::ostream& out, std::ostream& err) {
     out << "processing: "
         << (!launcher ? "-" : prefs.GetFlag(ZKFlag::Processing) ? "on" : "paused") << "\n";
     out << "task file:  " << file << "\n";
+    out << "log file:   " << preferredLogFile() << "\n";
     ZKTaskList list(file);
     std::ostringstream why;
     if (loadTaskFileForReading(list, why)) {

@@ -8,15 +8,28 @@
 
 namespace zk::tools {
 
-std::string preferredTaskFile() {
+namespace {
+
+// A path preference of the registry store, or its default when it is not set.
+std::string preferredPath(const char* name, std::string ZKPreferences::*field) {
     SqliteRegistryStore store(SqliteRegistryStore::defaultPath());
     const ZKPreferences defaults(store, false);
     if (!store.isOpen())
-        return defaults.TaskFile;
-    const auto value = store.readValue(RegistryHive::CurrentUser, kProductKey, "TaskFile");
+        return defaults.*field;
+    const auto value = store.readValue(RegistryHive::CurrentUser, kProductKey, name);
     return value && value->type == RegistryValueType::Sz && !value->text.empty()
                ? value->text
-               : defaults.TaskFile;
+               : defaults.*field;
+}
+
+} // namespace
+
+std::string preferredTaskFile() {
+    return preferredPath("TaskFile", &ZKPreferences::TaskFile);
+}
+
+std::string preferredLogFile() {
+    return preferredPath("LogFile", &ZKPreferences::LogFile);
 }
 
 bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err) {

@@ -13,6 +13,8 @@ namespace zk::tools {
 // The preference "TaskFile" of the registry store, or the default task file
 // in the data folder when it is not set.
 std::string preferredTaskFile();
+// The same for the log file ("LogFile").
+std::string preferredLogFile();
 
 // Fills list from path; on failure writes "FILE:LINE: what was expected" to
 // err and returns false.

@@ -124,7 +124,7 @@ TEST_F(LauncherTest, AKillMacroWhoseNameHoldsUpdateAlsoReloads) {
     writeTasks({{.name = "A"}});
     startLauncherAndWait();
     writeTasks({{.name = "A"}, {.name = "Added", .steps = {"PAUSE: 10 milliseconds"}}});
-    ASSERT_EQ(zkctl({"kill", "NO UPDATE"}).exitCode, 0);
+    ASSERT_EQ(zkctl({"macro", "Zentrik", "System", "KILL: NO UPDATE"}).exitCode, 0);
     ASSERT_EQ(zkctl({"launch", "Added"}).exitCode, 0);
     EXPECT_TRUE(waitForLog("Added::Task \"Added\" Ended.")) << logText();
 }
