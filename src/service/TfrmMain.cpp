@@ -149,6 +149,7 @@ bool TfrmMain::FormCreate() {
     services_.processes = ports_.processes;
     services_.trash = ports_.trash;
     services_.dialogs = headless_ ? nullptr : dialogs_.get();
+    services_.scriptDialogs = headless_ ? nullptr : dialogs_.get();
     services_.sound = ports_.sound;
     services_.session = ports_.session;
     services_.desktop = ports_.desktop;

@@ -87,6 +87,31 @@ TEST_F(LauncherQuestionTest, AnInvalidTaskFileIsReportedAndTheLauncherEnds) {
     EXPECT_EQ(waitForLauncherEnd(), 0);
 }
 
+// A script's MsgBox is a real box with the buttons asked for; its answer
+// reaches the script (No here: the script then writes "7").
+TEST_F(LauncherQuestionTest, AMsgBoxOfAScriptStepIsARealBoxAndItsAnswerReachesTheScript) {
+    ASSERT_EQ(zkctl({"register"}).exitCode, 0);
+    const std::string script = dataFolder() + "ask.bas";
+    const std::string answer = dataFolder() + "answer.txt";
+    std::ofstream(script) << "Sub Main()\n"
+                             "  r = MsgBox(\"Go on?\", vbYesNo + vbQuestion, \"Asked\")\n"
+                             "  Open \"" << answer << "\" For Output As #1\n"
+                             "  Print #1, r\n"
+                             "  Close #1\n"
+                             "End Sub\n";
+    writeTasks({{.name = "Ask", .steps = {"SCRIPT: \"" + script + "\""}}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"launch", "Ask"}).exitCode, 0);
+    std::string box;
+    ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Asked")).empty(); })) << logText();
+    ASSERT_TRUE(pressKeyIn(box, "Escape")); // No: Escape in a Yes/No box
+    ASSERT_TRUE(waitForLog("Ask::Task \"Ask\" Ended.")) << logText();
+    std::ifstream in(answer);
+    std::string written;
+    std::getline(in, written);
+    EXPECT_EQ(written, " 7 \r") << logText(); // lines end with CR LF
+}
+
 TEST_F(LauncherQuestionTest, MessageBoxesOfTwoTasksAreOpenAtOnceAndEachWaitsForItsOwn) {
     writeTasks({{.name = "First", .steps = {"MESSAGE: \"one\",1"}},
                 {.name = "Second", .steps = {"MESSAGE: \"two\",0"}}});
