@@ -26,7 +26,7 @@ StepResult messageStep(ZKTaskInterpreter& run, std::string parameters) {
         return facilityMissing(run, "MESSAGE", "a message box");
     const std::string text = PopParameter(parameters);
     const std::string flag = PopParameter(parameters);
-    run.Services.dialogs->showMessage(text, flag != "0");
+    run.Services.dialogs->showMessage(run.ThisTask->TaskName, text, flag != "0");
     return StepResult::Succeeded;
 }
 

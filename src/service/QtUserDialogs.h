@@ -24,7 +24,8 @@ public:
     explicit QtUserDialogs(MainThreadInvoker& mainThread);
     ~QtUserDialogs() override;
 
-    void showMessage(const std::string& text, bool bringToFront) override;
+    void showMessage(const std::string& taskName, const std::string& text,
+                     bool bringToFront) override;
     ReminderAnswer showReminder(const ReminderRequest& request) override;
     // MsgBox: the buttons, icon and default button of its Buttons argument;
     // closed by the launcher's end it answers as Escape would.

@@ -112,6 +112,7 @@ TEST_F(LauncherQuestionTest, AMsgBoxOfAScriptStepIsARealBoxAndItsAnswerReachesTh
     EXPECT_EQ(written, " 7 \r") << logText(); // lines end with CR LF
 }
 
+// Each box is captioned with its task's name.
 TEST_F(LauncherQuestionTest, MessageBoxesOfTwoTasksAreOpenAtOnceAndEachWaitsForItsOwn) {
     writeTasks({{.name = "First", .steps = {"MESSAGE: \"one\",1"}},
                 {.name = "Second", .steps = {"MESSAGE: \"two\",0"}}});
@@ -121,21 +122,21 @@ TEST_F(LauncherQuestionTest, MessageBoxesOfTwoTasksAreOpenAtOnceAndEachWaitsForI
     ASSERT_TRUE(waitUntil([&] {
         const CommandRun boxes =
             runCommand("xdotool search --all --pid " + std::to_string(launcherPid()) +
-                       " --name '^Zentrik Message$'");
+                       " --name '^(First|Second)$'");
         return std::count(boxes.output.begin(), boxes.output.end(), '\n') == 2;
     }));
     // The launcher goes on serving while both wait.
     ASSERT_EQ(zkctl({"play", "PAUSE: 10 milliseconds"}).exitCode, 0);
     EXPECT_TRUE(waitForLog("Task Interpreter::Task \"Task Interpreter\" Ended.")) << logText();
-    std::string box = findWindow("Zentrik Message");
-    ASSERT_TRUE(pressKeyIn(box, "Return"));
+    // Either box may take the key; the other stays open and its task waits.
+    ASSERT_TRUE(pressKeyIn(findWindow("First"), "Return"));
     ASSERT_TRUE(waitUntil([&] {
         return logCount("First::Task \"First\" Ended.") +
                    logCount("Second::Task \"Second\" Ended.") ==
                1;
     }));
-    box = findWindow("Zentrik Message");
-    ASSERT_TRUE(pressKeyIn(box, "Return"));
+    const std::string left = findWindow("First").empty() ? "Second" : "First";
+    ASSERT_TRUE(pressKeyIn(findWindow(left), "Return"));
     EXPECT_TRUE(waitForLog("First::Task \"First\" Ended."));
     EXPECT_TRUE(waitForLog("Second::Task \"Second\" Ended."));
 }

@@ -10,9 +10,10 @@ namespace {
 
 class RecordingDialogs final : public UserDialogs {
 public:
-    void showMessage(const std::string& text, bool bringToFront) override {
+    void showMessage(const std::string& taskName, const std::string& text,
+                     bool bringToFront) override {
         std::lock_guard lock(mutex);
-        shown.push_back("message|" + text + (bringToFront ? "|front" : "|plain"));
+        shown.push_back("message|" + taskName + "|" + text + (bringToFront ? "|front" : "|plain"));
     }
     ReminderAnswer showReminder(const ReminderRequest& request) override {
         std::lock_guard lock(mutex);
@@ -61,7 +62,7 @@ protected:
 TEST_F(UserHandlersTest, MessageShowsAPlainBoxForFlagZeroAndTheOwnBoxOtherwise) {
     runToEnd(addTask("M", {"MESSAGE: \"Hello, world\",0", "MESSAGE: \"Again\",1"}));
     EXPECT_EQ(dialogs.shown,
-              (std::vector<std::string>{"message|Hello, world|plain", "message|Again|front"}));
+              (std::vector<std::string>{"message|M|Hello, world|plain", "message|M|Again|front"}));
 }
 
 TEST_F(UserHandlersTest, ReminderShowsTheLaunchTimeAndRepeatsWhileSnoozed) {
