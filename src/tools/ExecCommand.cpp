@@ -1,6 +1,7 @@
-// zkctl exec FILE NAME: runs one task in the foreground, without the
+// zkctl exec [FILE] NAME: runs one task in the foreground, without the
 // launcher. Every log line (all levels) and every status message goes to the
-// terminal; secrets are masked as in the log file.
+// terminal; secrets are masked as in the log file. With a display the
+// steps' boxes are shown.
 #include "automation/RegistryObjectCreator.h"
 #include "common/RegistryTaskFileLock.h"
 #include "common/SecretMasking.h"
@@ -19,6 +20,7 @@
 #include "platform/linux/x11/X11DesktopWindows.h"
 #include "platform/linux/x11/X11Keyboard.h"
 #include "tools/Commands.h"
+#include "tools/ExecScreen.h"
 #include "tools/TaskFileArgs.h"
 
 #include <mutex>
@@ -110,6 +112,7 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     X11Keyboard keyboard;
     TerminalAdministration administration(terminal, channel, desktop);
     EventLoopInvoker loop;
+    ExecScreen screen;
     ThreadRegistry registry;
     PosixProcessLauncher processes;
     FreedesktopTrash trash;
@@ -130,6 +133,8 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     services.trash = &trash;
     services.net = &net;
     services.objects = &objects;
+    services.dialogs = screen.dialogs();
+    services.scriptDialogs = screen.scriptDialogs();
 
     auto owned = std::make_unique<ZKTaskInterpreter>(task, services);
     ZKTaskInterpreter* first = owned.get();
@@ -138,16 +143,14 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     // Follow-on tasks run too; the command ends with the last of them.
     StepResult result = StepResult::Succeeded;
     do {
-        loop.runUntil(
-            [&] {
-                if (first && first->finished()) {
-                    result = first->result();
-                    first = nullptr; // released below
-                }
-                registry.ReleaseEndedThreads();
-                return registry.Count() == 0;
-            },
-            std::chrono::hours(24 * 366));
+        screen.runUntil(loop, [&] {
+            if (first && first->finished()) {
+                result = first->result();
+                first = nullptr; // released below
+            }
+            registry.ReleaseEndedThreads();
+            return registry.Count() == 0;
+        });
         loop.drain(); // the last status messages, or a follow-on launch
     } while (registry.Count() > 0);
     switch (result) {
