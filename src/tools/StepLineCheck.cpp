@@ -2,6 +2,7 @@
 
 #include "taskmodel/CommandCatalogue.h"
 #include "taskmodel/Decimal.h"
+#include "taskmodel/QuotedText.h"
 #include "taskmodel/StepLine.h"
 
 #include <algorithm>
@@ -251,6 +252,14 @@ std::vector<Finding> checkStepLine(std::string_view line) {
         return check.findings;
     }
     const std::string text = ExtractParameters(line, keyword);
+    // MESSAGE reads its text whole, a doubled quote standing for one quote.
+    if (keyword == "MESSAGE") {
+        if (const auto quoted = ReadQuotedText(text);
+            quoted && quoted->value.find('"') != std::string::npos) {
+            check.checkList(quoted->rest, command->parameters.subspan(1), 0);
+            return check.findings;
+        }
+    }
     switch (command->read) {
     case ReadMode::Pop:
         check.checkList(text, command->parameters, textValuesUpTo(command->parameters));

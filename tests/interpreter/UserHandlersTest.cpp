@@ -60,9 +60,11 @@ protected:
 };
 
 TEST_F(UserHandlersTest, MessageShowsAPlainBoxForFlagZeroAndTheOwnBoxOtherwise) {
-    runToEnd(addTask("M", {"MESSAGE: \"Hello, world\",0", "MESSAGE: \"Again\",1"}));
+    runToEnd(addTask("M", {"MESSAGE: \"Hello, world\",0", "MESSAGE: \"Again\",1",
+                           "MESSAGE: \"He said \"\"hi\"\", then left\",1"}));
     EXPECT_EQ(dialogs.shown,
-              (std::vector<std::string>{"message|M|Hello, world|plain", "message|M|Again|front"}));
+              (std::vector<std::string>{"message|M|Hello, world|plain", "message|M|Again|front",
+                                        "message|M|He said \"hi\", then left|front"}));
 }
 
 TEST_F(UserHandlersTest, ReminderShowsTheLaunchTimeAndRepeatsWhileSnoozed) {

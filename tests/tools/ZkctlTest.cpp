@@ -184,7 +184,8 @@ TEST(Zkctl, CheckFindsEveryBadStepLineWithItsTaskAndLine) {
     std::ofstream(file) << oneStepTasks(
         {"START: \"x\",\"-a\",0,\"\"", "SEND: 1,\"50\",abc{ENTER}", "WAIT: \"Ed\",1,1,5,0,\"T0\"",
          "PAUSE: 500 milliseconds", "OS: Login,\"u\",\"p\",\"d\"", "SOUND: \"\",2", "FOCUS: Editor",
-         "OPEN: \"a b.txt\"", "REM: \"x\"", "FTPLOGOUT: \"Current\"", "MESSAGE: \"a, b\",0"});
+         "OPEN: \"a b.txt\"", "REM: \"x\"", "FTPLOGOUT: \"Current\"", "MESSAGE: \"a, b\",0",
+         "MESSAGE: \"He said \"\"hi\"\", then left\",1"});
     const ProgramRun good = zkctl({"check", file.string()});
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_NE(good.output.find("a good task file"), std::string::npos) << good.output;
