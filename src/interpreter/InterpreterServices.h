@@ -43,7 +43,7 @@ struct InterpreterServices {
     ProcessLauncher* processes = nullptr;
     SessionControl* session = nullptr;
     Trash* trash = nullptr;
-    UserDialogs* dialogs = nullptr; // MESSAGE and REMINDER boxes
+    UserDialogs* dialogs = nullptr;                // MESSAGE and REMINDER boxes
     basic::ScriptDialogs* scriptDialogs = nullptr; // MsgBox and InputBox of SCRIPT steps
     SoundPlayer* sound = nullptr;
     NetClients* net = nullptr;            // FTP, SMTP and POP

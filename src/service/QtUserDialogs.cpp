@@ -46,10 +46,10 @@ void QtUserDialogs::showAndWait(const std::function<QWidget*(std::function<void(
 void QtUserDialogs::showMessage(const std::string& taskName, const std::string& text,
                                 bool bringToFront) {
     showAndWait([&](std::function<void()> finish) -> QWidget* {
-        auto* box = new QMessageBox(
-            QMessageBox::Information,
-            taskName.empty() ? QStringLiteral("Zentrik Message") : QString::fromStdString(taskName),
-            QString::fromStdString(text), QMessageBox::Ok);
+        auto* box = new QMessageBox(QMessageBox::Information,
+                                    taskName.empty() ? QStringLiteral("Zentrik Message")
+                                                     : QString::fromStdString(taskName),
+                                    QString::fromStdString(text), QMessageBox::Ok);
         box->setObjectName(QStringLiteral("ZentrikMessage"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         if (bringToFront)

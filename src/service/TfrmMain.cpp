@@ -12,10 +12,10 @@
 #include "service/QtMainThreadInvoker.h"
 #include "service/QtUserDialogs.h"
 #include "service/SystemEventWatch.h"
-#include "service/TaskFileWatch.h"
 #include "service/TZKTimerTrigger.h"
 #include "service/TZKWinTrigger.h"
 #include "service/TZKWindowTrigger.h"
+#include "service/TaskFileWatch.h"
 #include "service/TfrmEventLog.h"
 #include "taskmodel/NextDue.h"
 
@@ -288,12 +288,12 @@ void TfrmMain::createTray() {
     // The click has already flipped the mark: its new state is the inverse of the old one.
     connect(menuEnable, &QAction::triggered, this,
             [this](bool checked) { SetProcessing(checked); });
-    QAction* viewLog = item(pumTrayMenu, "ViewEventLog1", QStringLiteral("View Event &Log..."),
-                            [this] {
-                                frmEventLog->show();
-                                frmEventLog->raise();
-                                frmEventLog->activateWindow();
-                            });
+    QAction* viewLog =
+        item(pumTrayMenu, "ViewEventLog1", QStringLiteral("View Event &Log..."), [this] {
+            frmEventLog->show();
+            frmEventLog->raise();
+            frmEventLog->activateWindow();
+        });
     pumTrayMenu->setDefaultAction(haveSettings ? mnuOpen : viewLog);
     item(pumTrayMenu, "mnuHelp", QStringLiteral("&Help"),
          [this] { openHelpPage(QStringLiteral("index.html"), QStringLiteral("Welcome")); });
@@ -497,8 +497,9 @@ void TfrmMain::SystemExecuteMacro(const std::string& macro) {
 
 void TfrmMain::askLateQuestion(const std::string& taskName, std::function<void(bool)> answer) {
     if (headless_) {
-        logEvent("Task \"" + taskName + "\" is late; without a screen nobody can be asked: not "
-                 "launched.",
+        logEvent("Task \"" + taskName +
+                     "\" is late; without a screen nobody can be asked: not "
+                     "launched.",
                  kLogLauncherEvent);
         answer(false);
         return;

@@ -28,9 +28,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
                      "zentrik: no screen to show the tray icon and boxes on (%s).\n"
                      "Start it inside a desktop session, or without a screen with\n"
                      "\"zentrik --headless\": schedules and system events still launch tasks.\n",
-                     display && *display ? (std::string("DISPLAY ") + display + " cannot be opened").c_str()
-                                         : "DISPLAY is not set");
+                     display && *display
+                         ? (std::string("DISPLAY ") + display + " cannot be opened").c_str()
+                         : "DISPLAY is not set");
         return 1;
     }
 

@@ -25,7 +25,10 @@ int runStatus(Args args, std::ostream& out, std::ostream& err) {
     const std::string file = preferredTaskFile();
     out << "launcher:   " << (launcher ? "running" : "not running") << "\n";
     out << "processing: "
-        << (!launcher ? "-" : prefs.GetFlag(ZKFlag::Processing) ? "on" : "paused") << "\n";
+        << (!launcher                           ? "-"
+            : prefs.GetFlag(ZKFlag::Processing) ? "on"
+                                                : "paused")
+        << "\n";
     out << "task file:  " << file << "\n";
     out << "log file:   " << preferredLogFile() << "\n";
     ZKTaskList list(file);

@@ -6,6 +6,7 @@
 #include "taskmodel/StepLine.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace zk::tools {
@@ -24,11 +25,20 @@ struct Range {
 
 // The values a bare parameter may take, by the parameter's name.
 constexpr Range kRanges[] = {
-    {"window state", 0, 3},    {"bring to front", 0, 1},     {"flag", 0, 1},
-    {"log flag", 0, 1},        {"port", 0, 65535},           {"transfer type", 0, 2},
-    {"when mail waits", 0, 1}, {"when no mail waits", 0, 1}, {"mode", 0, 2},
-    {"connect", 0, 1},         {"pause flag", 0, 1},         {"unit", 0, 1},
-    {"check interval", 1, 86400}, {"when not found", 0, 2},
+    {"window state", 0, 3},
+    {"bring to front", 0, 1},
+    {"flag", 0, 1},
+    {"log flag", 0, 1},
+    {"port", 0, 65535},
+    {"transfer type", 0, 2},
+    {"when mail waits", 0, 1},
+    {"when no mail waits", 0, 1},
+    {"mode", 0, 2},
+    {"connect", 0, 1},
+    {"pause flag", 0, 1},
+    {"unit", 0, 1},
+    {"check interval", 1, std::numeric_limits<int>::max()},
+    {"when not found", 0, 2},
 };
 
 // "parameter 2 (window state)": where the fault sits in the list.
@@ -108,9 +118,12 @@ public:
         }
         for (const Range& range : kRanges)
             if (range.parameter == parameter.name && (*number < range.low || *number > range.high))
-                error(named(index, parameter) + " must be from " +
-                      std::to_string(range.low) + " to " + std::to_string(range.high) + ", not " +
-                      value);
+                error(named(index, parameter) + " must be " +
+                      (range.high == std::numeric_limits<int>::max()
+                           ? std::to_string(range.low) + " or more"
+                           : "from " + std::to_string(range.low) + " to " +
+                                 std::to_string(range.high)) +
+                      ", not " + value);
     }
 
     // A comma-separated list against the catalogue's parameters; the values
@@ -168,8 +181,8 @@ public:
     void checkPause(const std::string& text) {
         const std::size_t blank = text.find(' ');
         const std::string unit = blank == std::string::npos ? "" : text.substr(blank + 1);
-        if (unit != "seconds" && unit != "minutes" && unit != "milliseconds" &&
-            unit != "second" && unit != "minute" && unit != "millisecond") {
+        if (unit != "seconds" && unit != "minutes" && unit != "milliseconds" && unit != "second" &&
+            unit != "minute" && unit != "millisecond") {
             error("expected a whole number, one blank and \"seconds\", \"minutes\" or "
                   "\"milliseconds\", not \"" +
                   text + "\"");
@@ -202,8 +215,9 @@ public:
 
 std::string upper(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    });
     return out;
 }
 

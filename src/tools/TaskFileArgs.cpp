@@ -17,9 +17,8 @@ std::string preferredPath(const char* name, std::string ZKPreferences::*field) {
     if (!store.isOpen())
         return defaults.*field;
     const auto value = store.readValue(RegistryHive::CurrentUser, kProductKey, name);
-    return value && value->type == RegistryValueType::Sz && !value->text.empty()
-               ? value->text
-               : defaults.*field;
+    return value && value->type == RegistryValueType::Sz && !value->text.empty() ? value->text
+                                                                                 : defaults.*field;
 }
 
 } // namespace

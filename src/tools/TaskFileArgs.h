@@ -22,6 +22,7 @@ bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err);
 
 // Loads list and finds the task of that name in it; on failure says why on
 // err (prefixed with command) and returns nullptr.
-TaskPtr loadNamedTask(ZKTaskList& list, const std::string& name, const char* command, std::ostream& err);
+TaskPtr loadNamedTask(ZKTaskList& list, const std::string& name, const char* command,
+                      std::ostream& err);
 
 } // namespace zk::tools

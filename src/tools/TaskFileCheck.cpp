@@ -24,8 +24,9 @@ struct RecordLines {
     int name;
     int steps() const { return name + 11; }
     int hotkey(const ZKTask& task) const {
-        return name + 15 + static_cast<int>(task.Steps.size() + task.DisabledSteps.size() +
-                                             task.Details.size());
+        return name + 15 +
+               static_cast<int>(task.Steps.size() + task.DisabledSteps.size() +
+                                task.Details.size());
     }
     int next(const ZKTask& task) const { return hotkey(task) + 2; }
 };
@@ -61,8 +62,7 @@ public:
                     add(true, line, task.TaskName, "ENDLOOP without a BEGINLOOP before it");
                 std::string rest = ExtractParameters(step, keyword);
                 if (PopParameter(rest) == "0")
-                    add(false, line, task.TaskName,
-                        "a loop of 0 passes runs its block once");
+                    add(false, line, task.TaskName, "a loop of 0 passes runs its block once");
                 inLoop = false;
             }
         }
@@ -110,8 +110,8 @@ public:
             std::make_tuple(parts->ctrl, parts->alt, parts->shift, parts->key), task.TaskName);
         if (!added)
             add(true, line, task.TaskName,
-                "the hotkey " + (shown.empty() ? task.Hotkey : shown) + " is also the hotkey of \"" +
-                    first->second + "\": only one task can have it");
+                "the hotkey " + (shown.empty() ? task.Hotkey : shown) +
+                    " is also the hotkey of \"" + first->second + "\": only one task can have it");
     }
 
     void checkTask(const ZKTask& task, RecordLines at) {

@@ -18,10 +18,8 @@ TEST_F(ExamplesTest, TheLocalExamplesRunTwiceInARow) {
         const char* box; // the caption of the box it shows, or none
     };
     const Example examples[] = {
-        {"Backup documents", "Backup documents"},
-        {"Heartbeat", nullptr},
-        {"Workday reminder", "Zentrik Reminder"},
-        {"Quarterly review", "Quarterly review"},
+        {"Backup documents", "Backup documents"}, {"Heartbeat", nullptr},
+        {"Workday reminder", "Zentrik Reminder"}, {"Quarterly review", "Quarterly review"},
         {"Held late task", "Held late task"},
     };
     for (const Example& example : examples) {
@@ -39,9 +37,9 @@ TEST_F(ExamplesTest, TheLocalExamplesRunTwiceInARow) {
             const bool ended = waitUntil(
                 [&] {
                     if (example.box) {
-                        const CommandRun box = runCommand(
-                            "xdotool search --onlyvisible --name " +
-                            shellQuote(std::string("^") + example.box + "$"));
+                        const CommandRun box =
+                            runCommand("xdotool search --onlyvisible --name " +
+                                       shellQuote(std::string("^") + example.box + "$"));
                         std::istringstream ids(box.output);
                         std::string id;
                         if (box.exitCode == 0 && ids >> id)

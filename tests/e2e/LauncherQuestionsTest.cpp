@@ -95,7 +95,9 @@ TEST_F(LauncherQuestionTest, AMsgBoxOfAScriptStepIsARealBoxAndItsAnswerReachesTh
     const std::string answer = dataFolder() + "answer.txt";
     std::ofstream(script) << "Sub Main()\n"
                              "  r = MsgBox(\"Go on?\", vbYesNo + vbQuestion, \"Asked\")\n"
-                             "  Open \"" << answer << "\" For Output As #1\n"
+                             "  Open \""
+                          << answer
+                          << "\" For Output As #1\n"
                              "  Print #1, r\n"
                              "  Close #1\n"
                              "End Sub\n";

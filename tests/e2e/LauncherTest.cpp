@@ -191,9 +191,8 @@ TEST_F(LauncherTest, AnEditOfTheTaskFileIsPickedUpAndABrokenOneIsReportedOnce) {
 }
 
 TEST_F(LauncherTest, WithoutAScreenItSaysSoOrRunsHeadless) {
-    const CommandRun refused =
-        runCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                   shellQuote(ZK_BIN_DIR "/zentrik"));
+    const CommandRun refused = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                          shellQuote(ZK_BIN_DIR "/zentrik"));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.output.find("zentrik: no screen"), std::string::npos) << refused.output;
     EXPECT_NE(refused.output.find("--headless"), std::string::npos) << refused.output;

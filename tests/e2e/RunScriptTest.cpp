@@ -32,8 +32,7 @@ protected:
             ::execl(ZK_SOURCE_DIR "/scripts/run", "run", "--no-build", nullptr);
             ::_exit(127);
         }
-        ASSERT_TRUE(waitUntil([&] { return zkctl({"status"}).exitCode == 0; }, 20s))
-            << runLog();
+        ASSERT_TRUE(waitUntil([&] { return zkctl({"status"}).exitCode == 0; }, 20s)) << runLog();
     }
     void stopScript() {
         if (script_ <= 0)
@@ -77,8 +76,7 @@ TEST_F(RunScriptTest, RunningItAgainKeepsTheUsersTasks) {
     stopScript();
 
     startScript();
-    EXPECT_NE(runLog().find("your task file is " + userTaskFile()), std::string::npos)
-        << runLog();
+    EXPECT_NE(runLog().find("your task file is " + userTaskFile()), std::string::npos) << runLog();
     const CommandRun list = zkctl({"list"});
     EXPECT_NE(list.output.find("Mine\t"), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("Backup documents"), std::string::npos) << list.output;

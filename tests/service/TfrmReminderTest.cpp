@@ -49,11 +49,10 @@ TEST(Reminder, NoLabelIsCutAtAnyFontSize) {
                 continue;
             SCOPED_TRACE(label->objectName().toStdString() + " at " + std::to_string(factor));
             const QString shown = QString(label->text()).remove(QLatin1Char('&'));
-            EXPECT_GE(label->contentsRect().width(),
-                      label->fontMetrics().horizontalAdvance(shown));
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(shown));
             EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height());
-            EXPECT_TRUE(box.rect().contains(
-                QRect(label->mapTo(&box, QPoint(0, 0)), label->size())));
+            EXPECT_TRUE(
+                box.rect().contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())));
         }
         const QLabel* timeLabel = box.findChild<QLabel*>(QStringLiteral("lblTimeLabel"));
         EXPECT_GT(box.lblTime->x(),

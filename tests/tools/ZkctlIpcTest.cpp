@@ -1,14 +1,14 @@
 // zkctl's registry and launcher commands, run as the real program against a
 // registry store in a temporary folder and a bus of the test's own (so that
 // the launcher's fixed service name meets no other test).
+#include "support/RunProgram.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "support/RunProgram.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,7 +47,8 @@ protected:
         // The launcher's task file, by which zkctl knows the names of the tasks.
         fs::create_directories(folder_ + "/zentrik");
         std::ofstream(folder_ + "/zentrik/TASKS.ZKD")
-            << "__ZKTLST__\nBack up\n1/1/2027 12:0:0 AM\n0\n0\n0\n1\n0\n9\n0\n0\n0\n0\n1\n0\n0\n\n\n";
+            << "__ZKTLST__\nBack up\n1/1/2027 12:0:0 "
+               "AM\n0\n0\n0\n1\n0\n9\n0\n0\n0\n0\n1\n0\n0\n\n\n";
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         bus_ = fork();

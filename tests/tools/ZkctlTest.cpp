@@ -1,11 +1,11 @@
 // Runs the real zkctl program and reads what it prints.
+#include "support/RunProgram.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "support/RunProgram.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -47,7 +47,8 @@ TEST(Zkctl, CheckNamesTheFirstBadLine) {
 TEST(Zkctl, ListsOneTabSeparatedRowPerTask) {
     const ProgramRun run = zkctl({"list", kExample});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.output.starts_with("Task Name\tHotkey\tNext Time\tNext Date\tFrequency\tStatus\n"))
+    EXPECT_TRUE(
+        run.output.starts_with("Task Name\tHotkey\tNext Time\tNext Date\tFrequency\tStatus\n"))
         << run.output;
     for (const char* row :
          {"Backup documents\tCtrl+Alt+B\t6:30:00 PM\t01/04/2027\tEvery day\tActive\n",
@@ -103,9 +104,8 @@ TEST(Zkctl, ExecRunsATaskInTheForeground) {
     ProgramRun run = zkctl({"exec", file, "Good"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(fs::is_directory(dir / "made"));
-    for (const char* line :
-         {") [1] Good::Task Started\n", ") REM: \"note\" : Good\n",
-          ") [0] Good::Begin loop block at line 2\n", ") Task ended: Good\n"})
+    for (const char* line : {") [1] Good::Task Started\n", ") REM: \"note\" : Good\n",
+                             ") [0] Good::Begin loop block at line 2\n", ") Task ended: Good\n"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
     // Each event once: the notices that repeat a log line are not printed.
     for (const char* repeated : {"TASKSTART", "TASKEND", "Task started: Good"})
@@ -113,7 +113,7 @@ TEST(Zkctl, ExecRunsATaskInTheForeground) {
 
     std::ofstream(file) << taskFile(
         "Bad", {"POP: \"127.0.0.1:1\",\"me\",\"hunter2\",1,1",
-                                            "MAKEDIR: \"" + (dir / "no" / "such" / "parent").string() + "\""});
+                "MAKEDIR: \"" + (dir / "no" / "such" / "parent").string() + "\""});
     run = zkctl({"exec", file, "Bad"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << run.output;
@@ -146,15 +146,20 @@ TEST(Zkctl, CheckFindsEveryBadStepLineWithItsTaskAndLine) {
     };
     const Case cases[] = {
         {"FROB: \"x\"", "error: \"T0\": unknown command \"FROB\""},
-        {"copy: \"a\",\"b\"", "error: \"T1\": unknown command \"copy\": keywords are upper case, COPY"},
+        {"copy: \"a\",\"b\"",
+         "error: \"T1\": unknown command \"copy\": keywords are upper case, COPY"},
         {"MESSAGE \"hi\",0", "error: \"T2\": not a step line"},
         {"COPY: \"a\",\"b", "error: \"T3\": unbalanced quotes"},
         {"MESSAGE: \"say \"hi\"\",0", "error: \"T4\": unbalanced quotes"},
-        {"START: \"x\",\"\",normal,\"\"", "error: \"T5\": parameter 3 (window state) \"normal\" is not a whole number"},
-        {"START: \"x\",\"\",7,\"\"", "error: \"T6\": parameter 3 (window state) must be from 0 to 3, not 7"},
+        {"START: \"x\",\"\",normal,\"\"",
+         "error: \"T5\": parameter 3 (window state) \"normal\" is not a whole number"},
+        {"START: \"x\",\"\",7,\"\"",
+         "error: \"T6\": parameter 3 (window state) must be from 0 to 3, not 7"},
         {"PAUSE: 5 hours", "error: \"T7\": expected a whole number, one blank and"},
-        {"PAUSE: five seconds", "error: \"T8\": the length of the pause \"five\" is not a whole number"},
-        {"WAIT: \"Editor\",10,0,0,2,\"\"", "error: \"T9\": parameter 4 (check interval) must be from 1"},
+        {"PAUSE: five seconds",
+         "error: \"T8\": the length of the pause \"five\" is not a whole number"},
+        {"WAIT: \"Editor\",10,0,0,2,\"\"",
+         "error: \"T9\": parameter 4 (check interval) must be 1 or more, not 0"},
         {"WAIT: \"Editor\",10,0,5,0,\"\"", "error: \"T10\": names no task to start"},
         {"DELETE: \"a,b\"", "error: \"T11\": parameter 1 (path) \"a,b\" reads back as"},
         {"OPEN: notes.txt", "error: \"T12\": expected one quoted path"},
@@ -163,7 +168,8 @@ TEST(Zkctl, CheckFindsEveryBadStepLineWithItsTaskAndLine) {
         {"ENDLOOP: 2", "error: \"T15\": ENDLOOP without a BEGINLOOP before it"},
         {"BEGINLOOP: \"\"", "error: \"T16\": BEGINLOOP without an ENDLOOP after it"},
         {"MESSAGE: \"see REM: x\",0", "warning: \"T17\": contains \"REM: \""},
-        {"FTPLOGIN: \"h\",\"u\",\"p\",99999,\"\",0", "error: \"T18\": parameter 4 (port) must be from 0 to 65535"},
+        {"FTPLOGIN: \"h\",\"u\",\"p\",99999,\"\",0",
+         "error: \"T18\": parameter 4 (port) must be from 0 to 65535"},
     };
     std::vector<std::string> steps;
     for (const Case& c : cases)
@@ -176,7 +182,8 @@ TEST(Zkctl, CheckFindsEveryBadStepLineWithItsTaskAndLine) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string at = file.string() + ":" + std::to_string(13 + 18 * i) + ": ";
         EXPECT_NE(run.output.find(at + cases[i].finding), std::string::npos)
-            << cases[i].step << "\n" << run.output;
+            << cases[i].step << "\n"
+            << run.output;
     }
     EXPECT_NE(run.output.find("18 errors, 1 warning"), std::string::npos) << run.output;
 
@@ -197,16 +204,17 @@ TEST(Zkctl, CheckFindsFaultsOfTasksAndOfTheFile) {
         fs::temp_directory_path() / ("zkctl-tasks-" + std::to_string(::getpid()) + ".zkd");
     auto record = [](const std::string& name, const std::string& schedule,
                      const std::string& triggers, const std::string& hotkey) {
-        // name, date, frequency/interval/type, active ... S=0 X=0, triggers, D=0, events, hotkey, window
-        return name + "\n1/1/2027 12:0:0 AM\n" + schedule + "\n1\n0\n9\n0\n0\n0\n0\n" +
-               triggers + "\n0\n0\n" + hotkey + "\n\n";
+        // name, date, frequency/interval/type, active ... S=0 X=0, triggers, D=0, events, hotkey,
+        // window
+        return name + "\n1/1/2027 12:0:0 AM\n" + schedule + "\n1\n0\n9\n0\n0\n0\n0\n" + triggers +
+               "\n0\n0\n" + hotkey + "\n\n";
     };
     std::ofstream(file) << "__ZKTLST__\n"
-                        << record("Every nothing", "1\n0\n2", "1", "")      // lines 2-18
-                        << record("Odd unit", "1\n5\n42", "1", "")          // 19-35
-                        << record("Keys", "0\n0\n0", "8", "%^k")            // 36-52
-                        << record("Keys too", "0\n0\n0", "8", "%^k")        // 53-69
-                        << record("Keys", "0\n0\n0", "8", "q");             // 70-86
+                        << record("Every nothing", "1\n0\n2", "1", "") // lines 2-18
+                        << record("Odd unit", "1\n5\n42", "1", "")     // 19-35
+                        << record("Keys", "0\n0\n0", "8", "%^k")       // 36-52
+                        << record("Keys too", "0\n0\n0", "8", "%^k")   // 53-69
+                        << record("Keys", "0\n0\n0", "8", "q");        // 70-86
     const ProgramRun run = zkctl({"check", file.string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     for (const std::string finding :
@@ -215,8 +223,8 @@ TEST(Zkctl, CheckFindsFaultsOfTasksAndOfTheFile) {
           ":68: error: \"Keys too\": the hotkey Ctrl+Alt+K is also the hotkey of \"Keys\"",
           ":70: error: \"Keys\": a second task of this name (the first is on line 36)",
           ":85: warning: \"Keys\": the hotkey \"q\" has neither Ctrl (%) nor Alt (^)"})
-        EXPECT_NE(run.output.find(file.string() + finding), std::string::npos)
-            << finding << "\n" << run.output;
+        EXPECT_NE(run.output.find(file.string() + finding), std::string::npos) << finding << "\n"
+                                                                               << run.output;
 
     // A byte-order mark is named, and the rest of the file is still checked.
     std::ofstream(file) << "\xEF\xBB\xBF" << oneStepTasks({"FROB: 1"});
