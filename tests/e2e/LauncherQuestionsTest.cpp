@@ -87,18 +87,20 @@ TEST_F(LauncherQuestionTest, AnInvalidTaskFileIsReportedAndTheLauncherEnds) {
     EXPECT_EQ(waitForLauncherEnd(), 0);
 }
 
-// A script's MsgBox is a real box with the buttons asked for; its answer
-// reaches the script (No here: the script then writes "7").
+// A script's MsgBox and InputBox are real boxes (the buttons asked for, the
+// default text); their answers reach the script, which writes them down.
 TEST_F(LauncherQuestionTest, AMsgBoxOfAScriptStepIsARealBoxAndItsAnswerReachesTheScript) {
     ASSERT_EQ(zkctl({"register"}).exitCode, 0);
     const std::string script = dataFolder() + "ask.bas";
     const std::string answer = dataFolder() + "answer.txt";
     std::ofstream(script) << "Sub Main()\n"
                              "  r = MsgBox(\"Go on?\", vbYesNo + vbQuestion, \"Asked\")\n"
+                             "  s = InputBox(\"Name?\", \"Named\", \"nobody\")\n"
                              "  Open \""
                           << answer
                           << "\" For Output As #1\n"
                              "  Print #1, r\n"
+                             "  Print #1, s\n"
                              "  Close #1\n"
                              "End Sub\n";
     writeTasks({{.name = "Ask", .steps = {"SCRIPT: \"" + script + "\""}}});
@@ -107,11 +109,17 @@ TEST_F(LauncherQuestionTest, AMsgBoxOfAScriptStepIsARealBoxAndItsAnswerReachesTh
     std::string box;
     ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Asked")).empty(); })) << logText();
     ASSERT_TRUE(pressKeyIn(box, "Escape")); // No: Escape in a Yes/No box
+    ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Named")).empty(); })) << logText();
+    ASSERT_TRUE(pressKeyIn(box, "ctrl+a"));
+    ASSERT_EQ(runCommand("xdotool type me").exitCode, 0);
+    ASSERT_TRUE(pressKeyIn(box, "Return"));
     ASSERT_TRUE(waitForLog("Ask::Task \"Ask\" Ended.")) << logText();
     std::ifstream in(answer);
-    std::string written;
+    std::string written, name;
     std::getline(in, written);
+    std::getline(in, name);
     EXPECT_EQ(written, " 7 \r") << logText(); // lines end with CR LF
+    EXPECT_EQ(name, "me\r") << logText();
 }
 
 // Each box is captioned with its task's name.

@@ -169,6 +169,17 @@ TEST_F(ZkctlIpc, NamesThatNoTaskHasAreRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(macros().empty());
 }
 
+// A task that the launcher runs now (its running mark) shows as running.
+TEST_F(ZkctlIpc, ListAndStatusShowTheRunningTasks) {
+    ASSERT_EQ(
+        zkctl({"reg", "set", "HKCU\\Software\\Pellor\\Zentrik\\Running", "Back up", "dword", "1"})
+            .exitCode,
+        0);
+    EXPECT_NE(zkctl({"list"}).output.find("Back up\tN/A\t12:00:00 AM\t01/01/2027\tOnce\tRunning\n"),
+              std::string::npos);
+    EXPECT_NE(zkctl({"status"}).output.find("running:    \"Back up\""), std::string::npos);
+}
+
 TEST_F(ZkctlIpc, StatusAndReloadTalkToTheLauncher) {
     ProgramRun run = zkctl({"status"});
     EXPECT_EQ(run.exitCode, 1);
