@@ -37,6 +37,10 @@ om::Hresult RegistryObjectCreator::classIdOf(std::string_view classId, om::Guid&
     auto parsed = om::Guid::parse(text);
     if (!parsed) {
         error = "Invalid class string: \"" + progId + "\" is not a registered program identifier";
+        // Our own classes are missing when the library was never registered.
+        if (progId.starts_with("ZKOLE."))
+            error += "; the automation library is not registered: register it with "
+                     "\"zkctl register\" (or \"zkctl register /path/to/libzkole.so\")";
         return om::kInvalidProgId;
     }
     clsid = *parsed;

@@ -22,8 +22,18 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: zkbasic [--disasm | --trace] [--task TASKFILE NAME] FILE [ARGS...]\n"
+    "Runs a BASIC script on the terminal with the automation objects attached\n"
+    "(CurrentTask., Zentrik., Action.) as a SCRIPT step has them.\n"
+    "  --disasm             print the compiled program instead of running it\n"
+    "  --trace              trace every statement on standard error\n"
+    "  --task TASKFILE NAME CurrentTask. holds that task of the task file\n"
+    "  ARGS                 the script's Command$\n"
+    "  -h, --help           this text; --version the version\n";
+
 int usage() {
-    std::cerr << "usage: zkbasic [--disasm | --trace] [--task TASKFILE NAME] FILE [ARGS...]\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -57,8 +67,7 @@ bool attachAutomationObjects(basic::ScriptControl& control, zk::om::ObjectCreato
         std::string error;
         if (!zk::om::succeeded(creator.create(e.classId, object, error))) {
             if (tellWhy)
-                std::cerr << "zkbasic: " << e.name << " is not available (" << error
-                          << "); register the automation library with zkctl register\n";
+                std::cerr << "zkbasic: " << e.name << " is not available: " << error << "\n";
             return false;
         }
         if (!taskName.empty() && std::string(e.name) == "CurrentTask.") {
@@ -90,8 +99,16 @@ int main(int argc, char** argv) {
     bool disasm = false, trace = false;
     std::string taskFile, taskName;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         std::string opt = argv[i];
+        if (opt == "--help" || opt == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (opt == "--version") {
+            std::cout << "zkbasic " ZK_VERSION "\n";
+            return 0;
+        }
         if (opt == "--disasm")
             disasm = true;
         else if (opt == "--trace")

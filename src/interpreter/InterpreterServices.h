@@ -25,6 +25,11 @@ class WindowFinder;
 namespace om {
 class ObjectCreator;
 }
+} // namespace zk
+namespace basic {
+class ScriptDialogs;
+}
+namespace zk {
 
 struct InterpreterServices {
     EventLog* log = nullptr;
@@ -38,7 +43,8 @@ struct InterpreterServices {
     ProcessLauncher* processes = nullptr;
     SessionControl* session = nullptr;
     Trash* trash = nullptr;
-    UserDialogs* dialogs = nullptr; // MESSAGE and REMINDER boxes
+    UserDialogs* dialogs = nullptr;                // MESSAGE and REMINDER boxes
+    basic::ScriptDialogs* scriptDialogs = nullptr; // MsgBox and InputBox of SCRIPT steps
     SoundPlayer* sound = nullptr;
     NetClients* net = nullptr;            // FTP, SMTP and POP
     om::ObjectCreator* objects = nullptr; // the automation objects of SCRIPT steps

@@ -84,6 +84,8 @@ StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
         basic::RuntimeServices services;
         services.processes = run.Services.processes;
         services.objects = run.Services.objects;
+        // Without boxes MsgBox prints and takes the default answer.
+        services.dialogs = run.Services.scriptDialogs;
         engine.setServices(std::move(services));
         engine.OnErrorAlert = [&run](const std::string& text) {
             run.PostStatus(text);

@@ -6,6 +6,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/UserDialogs.h"
 #include "taskmodel/DateTime.h"
+#include "taskmodel/QuotedText.h"
 #include "taskmodel/StepLine.h"
 
 #include <chrono>
@@ -20,13 +21,20 @@ StepResult facilityMissing(ZKTaskInterpreter& run, const char* keyword, const ch
 }
 
 // "text",flag: flag 0 is a plain box, anything else the program's own box
-// brought to the front. The step waits for the box.
+// brought to the front. The step waits for the box. The text is read whole,
+// commas and all; a doubled quote in it stands for one quote.
 StepResult messageStep(ZKTaskInterpreter& run, std::string parameters) {
     if (!run.Services.dialogs)
         return facilityMissing(run, "MESSAGE", "a message box");
-    const std::string text = PopParameter(parameters);
-    const std::string flag = PopParameter(parameters);
-    run.Services.dialogs->showMessage(text, flag != "0");
+    std::string text, flag;
+    if (auto quoted = ReadQuotedText(parameters)) {
+        text = std::move(quoted->value);
+        flag = PopParameter(quoted->rest);
+    } else {
+        text = PopParameter(parameters);
+        flag = PopParameter(parameters);
+    }
+    run.Services.dialogs->showMessage(run.ThisTask->TaskName, text, flag != "0");
     return StepResult::Succeeded;
 }
 

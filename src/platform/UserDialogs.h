@@ -24,10 +24,12 @@ struct ReminderAnswer {
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
-    // A box with the caption "Zentrik Message", the text and an OK button.
-    // bringToFront: the program's own box raised to the foreground; otherwise
-    // a plain box without owner. Returns when the box is closed.
-    virtual void showMessage(const std::string& text, bool bringToFront) = 0;
+    // A box captioned with the name of the task that shows it, with an
+    // information icon, the text and an OK button. bringToFront: the
+    // program's own box raised to the foreground; otherwise a plain box
+    // without owner. Returns when the box is closed.
+    virtual void showMessage(const std::string& taskName, const std::string& text,
+                             bool bringToFront) = 0;
     // The reminder box; returns how it was closed. A program that is ending
     // answers "Off".
     virtual ReminderAnswer showReminder(const ReminderRequest& request) = 0;

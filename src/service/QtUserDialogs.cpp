@@ -3,11 +3,13 @@
 #include "platform/MainThreadInvoker.h"
 #include "service/TfrmReminder.h"
 
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <future>
 #include <memory>
+#include <vector>
 
 namespace zk {
 
@@ -41,9 +43,12 @@ void QtUserDialogs::showAndWait(const std::function<QWidget*(std::function<void(
         done.wait();
 }
 
-void QtUserDialogs::showMessage(const std::string& text, bool bringToFront) {
+void QtUserDialogs::showMessage(const std::string& taskName, const std::string& text,
+                                bool bringToFront) {
     showAndWait([&](std::function<void()> finish) -> QWidget* {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zentrik Message"),
+        auto* box = new QMessageBox(QMessageBox::Information,
+                                    taskName.empty() ? QStringLiteral("Zentrik Message")
+                                                     : QString::fromStdString(taskName),
                                     QString::fromStdString(text), QMessageBox::Ok);
         box->setObjectName(QStringLiteral("ZentrikMessage"));
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -70,6 +75,105 @@ ReminderAnswer QtUserDialogs::showReminder(const ReminderRequest& request) {
             answer->snooze = result == QDialog::Accepted;
             answer->hours = box->edtHours->text().toInt();
             answer->minutes = box->edtMinutes->text().toInt();
+            finish();
+        });
+        connect(box, &QObject::destroyed, box, [finish] { finish(); });
+        return box;
+    });
+    return *answer;
+}
+
+namespace {
+
+struct MsgBoxButton {
+    QMessageBox::StandardButton button;
+    int result; // vbOK 1, vbCancel 2, vbAbort 3, vbRetry 4, vbIgnore 5, vbYes 6, vbNo 7
+};
+
+// The buttons of MsgBox's Buttons argument (its lowest three bits), in order.
+std::vector<MsgBoxButton> msgBoxButtons(int buttons) {
+    using B = QMessageBox;
+    switch (buttons & 7) {
+    case 1:
+        return {{B::Ok, 1}, {B::Cancel, 2}};
+    case 2:
+        return {{B::Abort, 3}, {B::Retry, 4}, {B::Ignore, 5}};
+    case 3:
+        return {{B::Yes, 6}, {B::No, 7}, {B::Cancel, 2}};
+    case 4:
+        return {{B::Yes, 6}, {B::No, 7}};
+    case 5:
+        return {{B::Retry, 4}, {B::Cancel, 2}};
+    default:
+        return {{B::Ok, 1}};
+    }
+}
+
+QMessageBox::Icon msgBoxIcon(int buttons) {
+    switch (buttons & 0x70) {
+    case 16:
+        return QMessageBox::Critical;
+    case 32:
+        return QMessageBox::Question;
+    case 48:
+        return QMessageBox::Warning;
+    case 64:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int QtUserDialogs::messageBox(const std::string& prompt, int buttons, const std::string& title) {
+    const std::vector<MsgBoxButton> choices = msgBoxButtons(buttons);
+    std::size_t defaultIndex = static_cast<std::size_t>((buttons >> 8) & 3);
+    if (defaultIndex >= choices.size())
+        defaultIndex = 0;
+    // A box closed without a button (the launcher ending) answers as Escape
+    // does: Cancel, else No, else the first button.
+    auto answer = std::make_shared<int>(choices.front().result);
+    for (const int escape : {7, 2})
+        for (const MsgBoxButton& choice : choices)
+            if (choice.result == escape)
+                *answer = escape;
+    showAndWait([&](std::function<void()> finish) -> QWidget* {
+        auto* box = new QMessageBox(msgBoxIcon(buttons),
+                                    QString::fromStdString(title.empty() ? "Zentrik" : title),
+                                    QString::fromStdString(prompt));
+        box->setObjectName(QStringLiteral("ScriptMessageBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        for (const MsgBoxButton& choice : choices)
+            box->addButton(choice.button);
+        box->setDefaultButton(choices[defaultIndex].button);
+        connect(box, &QDialog::finished, box, [box, choices, answer, finish] {
+            const auto pressed = box->standardButton(box->clickedButton());
+            for (const MsgBoxButton& choice : choices)
+                if (choice.button == pressed)
+                    *answer = choice.result;
+            finish();
+        });
+        connect(box, &QObject::destroyed, box, [finish] { finish(); });
+        return box;
+    });
+    return *answer;
+}
+
+std::optional<std::string> QtUserDialogs::inputBox(const std::string& prompt,
+                                                   const std::string& title,
+                                                   const std::string& defaultText) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    showAndWait([&](std::function<void()> finish) -> QWidget* {
+        auto* box = new QInputDialog;
+        box->setObjectName(QStringLiteral("ScriptInputBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowTitle(QString::fromStdString(title.empty() ? "Zentrik" : title));
+        box->setLabelText(QString::fromStdString(prompt));
+        box->setTextValue(QString::fromStdString(defaultText));
+        connect(box, &QDialog::finished, box, [box, answer, finish](int result) {
+            if (result == QDialog::Accepted)
+                *answer = box->textValue().toStdString();
             finish();
         });
         connect(box, &QObject::destroyed, box, [finish] { finish(); });

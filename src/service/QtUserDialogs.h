@@ -1,10 +1,12 @@
 #pragma once
-// The MESSAGE and REMINDER boxes for interpreter threads. Each box is made
+// The MESSAGE and REMINDER boxes for interpreter threads, and the MsgBox and
+// InputBox boxes of their scripts. Each box is made
 // and shown on the main thread without a modal loop; the calling thread
 // waits for its own box only, so the launcher and other tasks go on and
 // several boxes can be open at once. When the launcher ends, closeAll
 // answers every open box ("OK", "Off") so that no thread waits forever.
 
+#include "basic/RuntimeServices.h"
 #include "platform/UserDialogs.h"
 
 #include <QObject>
@@ -17,13 +19,19 @@ namespace zk {
 
 class MainThreadInvoker;
 
-class QtUserDialogs final : public QObject, public UserDialogs {
+class QtUserDialogs final : public QObject, public UserDialogs, public basic::ScriptDialogs {
 public:
     explicit QtUserDialogs(MainThreadInvoker& mainThread);
     ~QtUserDialogs() override;
 
-    void showMessage(const std::string& text, bool bringToFront) override;
+    void showMessage(const std::string& taskName, const std::string& text,
+                     bool bringToFront) override;
     ReminderAnswer showReminder(const ReminderRequest& request) override;
+    // MsgBox: the buttons, icon and default button of its Buttons argument;
+    // closed by the launcher's end it answers as Escape would.
+    int messageBox(const std::string& prompt, int buttons, const std::string& title) override;
+    std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText) override;
 
     // Main thread: closes every open box as if dismissed.
     void closeAll();

@@ -15,7 +15,9 @@
 #include "service/TZKTimerTrigger.h"
 #include "service/TZKWinTrigger.h"
 #include "service/TZKWindowTrigger.h"
+#include "service/TaskFileWatch.h"
 #include "service/TfrmEventLog.h"
+#include "taskmodel/NextDue.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -26,6 +28,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 namespace zk {
@@ -45,19 +48,32 @@ bool fileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
-// "MAINICON": a "Z" on a blue tile, drawn rather than shipped.
-QIcon mainIcon() {
-    QPixmap tile(32, 32);
-    tile.fill(Qt::transparent);
-    QPainter painter(&tile);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(30, 90, 170));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawPolyline(
-        QPolygonF({QPointF(9, 9), QPointF(23, 9), QPointF(9, 23), QPointF(23, 23)}));
-    return QIcon(tile);
+// "MAINICON": a "Z" on a blue tile, drawn rather than shipped; while
+// processing is paused the tile is grey and carries two pause bars.
+QIcon mainIcon(bool paused) {
+    QIcon icon;
+    for (const int size : {16, 22, 32, 64}) {
+        QPixmap tile(size, size);
+        tile.fill(Qt::transparent);
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 32.0, size / 32.0);
+        painter.setBrush(paused ? QColor(120, 120, 120) : QColor(30, 90, 170));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawPolyline(
+            QPolygonF({QPointF(9, 9), QPointF(23, 9), QPointF(9, 23), QPointF(23, 23)}));
+        if (paused) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(230, 160, 0));
+            painter.drawRect(QRectF(18, 17, 5, 13));
+            painter.drawRect(QRectF(25, 17, 5, 13));
+        }
+        painter.end();
+        icon.addPixmap(tile);
+    }
+    return icon;
 }
 
 } // namespace
@@ -135,7 +151,8 @@ bool TfrmMain::FormCreate() {
     services_.threads = threads_.get();
     services_.processes = ports_.processes;
     services_.trash = ports_.trash;
-    services_.dialogs = dialogs_.get();
+    services_.dialogs = headless_ ? nullptr : dialogs_.get();
+    services_.scriptDialogs = headless_ ? nullptr : dialogs_.get();
     services_.sound = ports_.sound;
     services_.session = ports_.session;
     services_.desktop = ports_.desktop;
@@ -148,19 +165,20 @@ bool TfrmMain::FormCreate() {
     ZKTTrigger->ScanTime = prefs.ScanTime * 1000;
 
     // The task file: the one the preferences name, else the default one in
-    // the data folder, remembered once it proves to be a task file.
-    bool chosen = false;
-    if (fileExists(prefs.TaskFile)) {
-        chosen = true;
-    } else if (const std::string fallback = DataFolder() + kDefaultTaskFile; fileExists(fallback)) {
-        prefs.TaskFile = fallback;
-        if (ZKTaskList::IsTaskFile(fallback)) {
-            prefs.Save();
-            chosen = true;
+    // the data folder, remembered once it proves to be a task file. On the
+    // first run there is none: it is created when the user agrees.
+    const std::string fallback = DataFolder() + kDefaultTaskFile;
+    if (!fileExists(prefs.TaskFile)) {
+        if (fileExists(fallback)) {
+            prefs.TaskFile = fallback;
+            if (ZKTaskList::IsTaskFile(fallback))
+                prefs.Save();
+        } else if (!createDefaultTaskFile()) {
+            return false;
         }
     }
 
-    if (chosen && ZKTaskList::IsTaskFile(prefs.TaskFile)) {
+    if (ZKTaskList::IsTaskFile(prefs.TaskFile)) {
         ZKTaskList_.FileName = prefs.TaskFile;
         const TaskFileLoad loaded = ZKTaskList_.LoadFromFile();
         ZKTTrigger->setTaskList(&ZKTaskList_);
@@ -182,6 +200,8 @@ bool TfrmMain::FormCreate() {
         if (!loaded.ok())
             logEvent("(!) The task file could not be loaded: " + loaded.error.describe(),
                      kLogFailure);
+        taskFileWatch_ = new TaskFileWatch([this] { taskFileChanged(); }, this);
+        taskFileWatch_->watch(prefs.TaskFile);
         logEvent("Zentrik Launcher Started", kLogLauncherEvent);
         prefs.SendStatusMessage("Zentrik Launcher started.");
         if (!prefs.LogFile.empty())
@@ -190,8 +210,7 @@ bool TfrmMain::FormCreate() {
         frmEventLog = new TfrmEventLog(prefs, this);
         frmEventLog->setWindowFlag(Qt::Window);
         frmEventLog->FormCreate();
-        // Without the administration program the launcher shows no presence at all.
-        if (fileExists(ProgramFolder() + kSettingsProgram))
+        if (!headless_)
             createTray();
         if (ports_.server)
             listening_ = ports_.server->listen(
@@ -201,22 +220,54 @@ bool TfrmMain::FormCreate() {
         tmrCheckReg.start();
         return true;
     }
-    if (chosen) {
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Invalid Task File"),
-            QStringLiteral(
-                "Zentrik is set to use an invalid task file.  Please check your settings."));
+    // The box names the file and what is wrong with it below the fixed text.
+    const std::string why = fileExists(prefs.TaskFile)
+                                ? prefs.TaskFile + ":1: expected the first line \"__ZKTLST__\""
+                                : prefs.TaskFile + ": the file cannot be read";
+    if (headless_) {
+        std::cerr << "zentrik: the task file is not valid: " << why << "\n";
         return false;
     }
-    const auto answer = QMessageBox::warning(
-        nullptr, QStringLiteral("Invalid Task File"),
-        QStringLiteral(
-            "Zentrik has not been set to use a task file yet.  Would you like to do this "
-            "now?"),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        openSettings();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Invalid Task File"),
+                    QStringLiteral("Zentrik is set to use an invalid task file.  Please check "
+                                   "your settings."));
+    box.setInformativeText(QString::fromStdString(why));
+    box.exec();
     return false;
+}
+
+// The first run: no task file anywhere. On Yes an empty one is created in the
+// data folder (private to the user) and the launcher goes on with it; the
+// administration program, when there is one, is opened to fill it.
+bool TfrmMain::createDefaultTaskFile() {
+    if (!headless_) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Invalid Task File"),
+                        QStringLiteral("Zentrik has not been set to use a task file yet.  Would "
+                                       "you like to do this now?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setInformativeText(QStringLiteral("Yes creates the task file %1.")
+                                   .arg(QString::fromStdString(DataFolder() + kDefaultTaskFile)));
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() != QMessageBox::Yes)
+            return false;
+    }
+    ZKTaskList empty(DataFolder() + kDefaultTaskFile, clock_);
+    if (const auto error = empty.SaveToFile()) {
+        if (headless_)
+            std::cerr << "zentrik: " << error->describe() << "\n";
+        else
+            QMessageBox::critical(nullptr, QStringLiteral("Zentrik Error"),
+                                  QStringLiteral("Zentrik cannot seem to open the task file.  "
+                                                 "Check the settings and try restarting Zentrik."));
+        return false;
+    }
+    if (headless_)
+        std::cerr << "zentrik: created the task file " << empty.FileName << "\n";
+    preferences_->TaskFile = empty.FileName;
+    preferences_->Save();
+    if (fileExists(ProgramFolder() + kSettingsProgram))
+        openSettings();
+    return true;
 }
 
 void TfrmMain::createTray() {
@@ -230,47 +281,69 @@ void TfrmMain::createTray() {
     };
     QAction* mnuOpen =
         item(pumTrayMenu, "mnuOpen", QStringLiteral("Open"), [this] { openSettings(); });
-    pumTrayMenu->setDefaultAction(mnuOpen);
+    // Without the administration program there is nothing to open.
+    const bool haveSettings = fileExists(ProgramFolder() + kSettingsProgram);
+    mnuOpen->setVisible(haveSettings);
     menuEnable = pumTrayMenu->addAction(QStringLiteral("&Enable Zentrik Processing"));
     menuEnable->setObjectName(QStringLiteral("menuEnable"));
     menuEnable->setCheckable(true);
-    menuEnable->setChecked(true);
+    menuEnable->setChecked(processing_);
     // The click has already flipped the mark: its new state is the inverse of the old one.
     connect(menuEnable, &QAction::triggered, this,
             [this](bool checked) { SetProcessing(checked); });
-    QAction* viewLog = item(pumTrayMenu, "ViewEventLog1", QStringLiteral("View Event &Log..."),
-                            [this] { frmEventLog->show(); });
-    viewLog->setVisible(false);
-    item(pumTrayMenu, "mnuHelp", QStringLiteral("Help"),
+    QAction* viewLog =
+        item(pumTrayMenu, "ViewEventLog1", QStringLiteral("View Event &Log..."), [this] {
+            frmEventLog->show();
+            frmEventLog->raise();
+            frmEventLog->activateWindow();
+        });
+    pumTrayMenu->setDefaultAction(haveSettings ? mnuOpen : viewLog);
+    item(pumTrayMenu, "mnuHelp", QStringLiteral("&Help"),
          [this] { openHelpPage(QStringLiteral("index.html"), QStringLiteral("Welcome")); });
-    pumTrayMenu->addSeparator()->setObjectName(QStringLiteral("mnuBreak1"));
-    item(pumTrayMenu, "mnuOrdering", QStringLiteral("Online Ordering Information"),
-         [this] { openHelpPage(QStringLiteral("ordering.html")); });
-    QMenu* web = pumTrayMenu->addMenu(QStringLiteral("Pellor On The Web..."));
-    web->setObjectName(QStringLiteral("mnuWeb"));
-    item(web, "mnuHomePage", QStringLiteral("Home Page (help/home.html)"),
-         [this] { openHelpPage(QStringLiteral("home.html")); });
-    item(web, "mnuTechSupport", QStringLiteral("Technical Support"),
-         [this] { openHelpPage(QStringLiteral("support.html")); });
-    item(web, "mnuSubscribe", QStringLiteral("Subscribe to our newsletter"),
-         [this] { openHelpPage(QStringLiteral("newsletter.html")); });
-    item(web, "mnuScripts", QStringLiteral("Sample BASIC Scripts"),
-         [this] { openHelpPage(QStringLiteral("scripts.html")); });
-    item(web, "OrderingInformation1", QStringLiteral("Ordering Information"),
-         [this] { openHelpPage(QStringLiteral("ordering.html")); });
+    item(pumTrayMenu, "mnuAbout", QStringLiteral("&About Zentrik..."), [this] { showAbout(); });
     pumTrayMenu->addSeparator()->setObjectName(QStringLiteral("mnuBreak2"));
     item(pumTrayMenu, "mnuExit", QStringLiteral("Exit"), [this] { mnuExitClick(); });
 
-    TrayIcon = new QSystemTrayIcon(mainIcon(), this);
+    TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setToolTip(QStringLiteral("Zentrik"));
     TrayIcon->setContextMenu(pumTrayMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
                 if (why == QSystemTrayIcon::DoubleClick)
-                    openSettings(); // TrayIconDblClick
+                    pumTrayMenu->defaultAction()->trigger(); // TrayIconDblClick
             });
+    updateTrayStatus();
     TrayIcon->show();
+}
+
+// The icon shows whether processing is paused; the tip how many tasks are
+// active and which comes next.
+void TfrmMain::updateTrayStatus() {
+    if (!TrayIcon)
+        return;
+    if (TrayIcon->property("paused") != QVariant(!processing_)) {
+        TrayIcon->setIcon(mainIcon(!processing_));
+        TrayIcon->setProperty("paused", !processing_);
+    }
+    const int active = ActiveTaskCount(ZKTaskList_);
+    QString tip = processing_ ? QStringLiteral("Zentrik") : QStringLiteral("Zentrik (paused)");
+    tip += QStringLiteral("\n%1 active task%2").arg(active).arg(active == 1 ? "" : "s");
+    if (const TaskPtr next = NextDueTask(ZKTaskList_))
+        tip += QStringLiteral("\nNext: %1 at %2")
+                   .arg(QString::fromStdString(next->TaskName),
+                        QString::fromStdString(formatStandardDateTime(next->LaunchDateTime)));
+    if (TrayIcon->toolTip() != tip)
+        TrayIcon->setToolTip(tip);
+}
+
+void TfrmMain::showAbout() {
+    QMessageBox::about(nullptr, QStringLiteral("About Zentrik"),
+                       QStringLiteral("<b>Zentrik %1</b><p>Task automation for the desktop: the "
+                                      "launcher runs your tasks by schedule, hotkey, window or "
+                                      "system event.</p><p>Task file: %2<br>Log file: %3</p>")
+                           .arg(QStringLiteral(ZK_VERSION),
+                                QString::fromStdString(preferences_->TaskFile).toHtmlEscaped(),
+                                QString::fromStdString(preferences_->LogFile).toHtmlEscaped()));
 }
 
 void TfrmMain::openSettings() {
@@ -311,6 +384,7 @@ void TfrmMain::tmrCheckRegTimer() {
     }
     if (threads_->ReleaseEndedThreads() && settingsWindowExists() && ports_.macros)
         ports_.macros->executeMacro("Settings", "System", "UPDATE");
+    updateTrayStatus();
     tmrCheckReg.start();
 }
 
@@ -334,12 +408,11 @@ void TfrmMain::ReloadTasks() {
             ZKWndTrigger->ToggleState(true);
     };
     const std::string file = preferences_->TaskFile;
+    if (taskFileWatch_)
+        taskFileWatch_->watch(file);
     // A file that is gone or broken leaves the list as it was.
-    auto unreadable = [&](const std::string& why) {
-        logEvent("(!) The task file was not reloaded: " + why, kLogFailure);
-    };
     if (!fileExists(file)) {
-        unreadable(file + ": the file does not exist");
+        reportReloadFault(file + ": the file does not exist");
         reactivate();
         return;
     }
@@ -347,24 +420,46 @@ void TfrmMain::ReloadTasks() {
     if (!ZKTaskList_.LockTaskFile()) {
         ZKTaskList probe(file, clock_);
         if (const TaskFileLoad check = probe.LoadFromFile(); !check.ok())
-            unreadable(check.error.describe());
+            reportReloadFault(check.error.describe());
         reactivate();
         return;
     }
     ZKTaskList fresh(file, clock_);
     if (const TaskFileLoad check = fresh.LoadFromFile(); !check.ok()) {
-        unreadable(check.error.describe());
+        reportReloadFault(check.error.describe());
     } else {
         ZKTaskList_.Clear();
         ZKTaskList_.LoadFromFile();
+        lastReloadFault_.clear();
     }
     reactivate();
     ZKTaskList_.UnlockTaskFile();
+    updateTrayStatus();
+}
+
+// A fault is told once (log at level 90 and a status message), not again at
+// every change or poll that meets the same broken file.
+void TfrmMain::reportReloadFault(const std::string& why) {
+    if (why == lastReloadFault_)
+        return;
+    lastReloadFault_ = why;
+    logEvent("(!) The task file was not reloaded: " + why, kLogFailure);
+    preferences_->SendStatusMessage("The task file was not reloaded: " + why);
+}
+
+// A change on disk: hand edits take effect as they are saved. The launcher's
+// own saves leave the file as its list already is, and are not reloaded.
+void TfrmMain::taskFileChanged() {
+    if (fileHoldsList(preferences_->TaskFile, ZKTaskList_))
+        return;
+    ReloadTasks();
 }
 
 void TfrmMain::SetProcessing(bool on) {
+    processing_ = on;
     if (menuEnable)
         menuEnable->setChecked(on);
+    updateTrayStatus();
     ZKWTrigger->ToggleActive(on);
     ZKTTrigger->ToggleEnable(on);
     ZKWndTrigger->ToggleState(on);
@@ -404,11 +499,23 @@ void TfrmMain::SystemExecuteMacro(const std::string& macro) {
 }
 
 void TfrmMain::askLateQuestion(const std::string& taskName, std::function<void(bool)> answer) {
+    if (headless_) {
+        logEvent("Task \"" + taskName +
+                     "\" is late; without a screen nobody can be asked: not "
+                     "launched.",
+                 kLogLauncherEvent);
+        answer(false);
+        return;
+    }
     auto* box =
         new QMessageBox(QMessageBox::Question, QString::fromStdString(taskName),
                         QStringLiteral("This task is late.  Would you like to launch it anyway?"),
                         QMessageBox::Yes | QMessageBox::No);
     box->setObjectName(QStringLiteral("LateQuestion"));
+    if (const TaskPtr task = ZKTaskList_.taskNamed(taskName))
+        box->setInformativeText(
+            QStringLiteral("It was due at %1.")
+                .arg(QString::fromStdString(formatStandardDateTime(task->LaunchDateTime))));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Yes);
     connect(box, &QDialog::finished, this, [box, answer = std::move(answer)] {

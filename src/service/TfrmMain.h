@@ -33,6 +33,7 @@ class SessionControl;
 class SoundPlayer;
 class SystemEventSource;
 class SystemEventWatch;
+class TaskFileWatch;
 class TZKTimerTrigger;
 class TZKWinTrigger;
 class TZKWindowTrigger;
@@ -94,6 +95,11 @@ public:
 
     TZKLogger& logger() { return ZKLogObj; }
 
+    // Without a screen (--headless): no tray icon and no boxes; MESSAGE and
+    // REMINDER steps fail with a log line, late questions are answered No
+    // and a missing task file is created without asking. Set before FormCreate.
+    void setHeadless(bool headless) { headless_ = headless; }
+
 private:
     void createTray();
     void openSettings();
@@ -104,6 +110,11 @@ private:
     void logEvent(const std::string& text, int level);
     void quitLauncher();
     void endSessionDone();
+    bool createDefaultTaskFile();
+    void taskFileChanged();
+    void reportReloadFault(const std::string& why);
+    void updateTrayStatus();
+    void showAbout();
 
     LauncherPorts ports_;
     SystemClock clock_;
@@ -126,6 +137,10 @@ private:
     TfrmEventLog* frmEventLog = nullptr;
     std::unique_ptr<LogFollower> logReader_;
     bool listening_ = false;
+    bool headless_ = false;
+    bool processing_ = true;
+    TaskFileWatch* taskFileWatch_ = nullptr;
+    std::string lastReloadFault_; // told once, until a reload succeeds again
     QTimer* endSessionWait_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include "service/TfrmReminder.h"
 
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,24 +12,26 @@
 namespace zk {
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 0,
-              int h = 0) {
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    if (w > 0)
-        l->setGeometry(x, y, w, h);
-    else {
-        l->move(x, y);
-        l->adjustSize();
-    }
     return l;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y) {
+QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, 75, 25);
     return b;
+}
+
+QLineEdit* digitsBox(QWidget* parent, const char* name, const QString& text,
+                     const QString& accessibleName) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(accessibleName);
+    // Room for four digits in whatever font the desktop uses.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    return edit;
 }
 
 // The picture beside the title: a bell drawn once.
@@ -46,56 +50,91 @@ QPixmap bellPicture() {
 
 } // namespace
 
+// Laid out rather than placed, so that no label is cut at any font or scale.
 TfrmReminder::TfrmReminder(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmReminder"));
     setWindowTitle(QStringLiteral("Zentrik Reminder"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    resize(386, 277);
 
-    QLabel* title = label(this, "lblReminderTitle", QStringLiteral("Reminder"), 4, 8, 83, 22);
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPixelSize(19);
+    QLabel* title = label(this, "lblReminderTitle", QStringLiteral("Reminder"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     title->setFont(titleFont);
-    QLabel* image = label(this, "Image1", QString(), 312, 8, 66, 49);
+    QLabel* image = label(this, "Image1", QString());
     image->setPixmap(bellPicture());
-    label(this, "Label3", QStringLiteral("You have a reminder scheduled:"), 4, 44);
+    auto* header = new QHBoxLayout;
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(image);
+
     auto* bevel1 = new QFrame(this);
     bevel1->setObjectName(QStringLiteral("Bevel1"));
     bevel1->setFrameShape(QFrame::HLine);
-    bevel1->setGeometry(1, 64, 381, 2);
-    label(this, "lblTimeLabel", QStringLiteral("For Time:"), 4, 80);
-    lblTime = label(this, "lblTime", QString(), 60, 80, 89, 13);
-    label(this, "lblDateLabel", QStringLiteral("For Date:"), 4, 108);
-    lblDate = label(this, "lblDate", QString(), 60, 108, 89, 13);
+
+    lblTime = label(this, "lblTime", QString());
+    lblDate = label(this, "lblDate", QString());
     QFont bold = lblTime->font();
     bold.setBold(true);
     lblTime->setFont(bold);
     lblDate->setFont(bold);
+    auto* when = new QGridLayout;
+    when->setHorizontalSpacing(lblTime->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 2);
+    when->addWidget(label(this, "lblTimeLabel", QStringLiteral("For Time:")), 0, 0);
+    when->addWidget(lblTime, 0, 1);
+    when->addWidget(label(this, "lblDateLabel", QStringLiteral("For Date:")), 1, 0);
+    when->addWidget(lblDate, 1, 1);
+    when->setColumnStretch(1, 1);
+
     auto* bevel2 = new QFrame(this);
     bevel2->setObjectName(QStringLiteral("Bevel2"));
     bevel2->setFrameShape(QFrame::Box);
-    bevel2->setGeometry(0, 132, 289, 97);
-    lblRemindText = label(this, "lblRemindText", QString(), 4, 136, 281, 89);
+    lblRemindText = label(bevel2, "lblRemindText", QString());
     lblRemindText->setAlignment(Qt::AlignCenter);
     lblRemindText->setWordWrap(true);
+    lblRemindText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblRemindText->setMinimumSize(lblRemindText->fontMetrics().averageCharWidth() * 36,
+                                  lblRemindText->fontMetrics().lineSpacing() * 5);
+    auto* frameLayout = new QVBoxLayout(bevel2);
+    frameLayout->addWidget(lblRemindText);
 
-    QPushButton* comAgain = button(this, "comAgain", QStringLiteral("&Snooze"), 300, 131);
-    QPushButton* comOFF = button(this, "comOFF", QStringLiteral("&Off"), 300, 203);
+    QPushButton* comAgain = button(this, "comAgain", QStringLiteral("&Snooze"));
+    QPushButton* comOFF = button(this, "comOFF", QStringLiteral("&Off"));
     comOFF->setDefault(true);
     comAgain->setAutoDefault(false);
     connect(comAgain, &QPushButton::clicked, this, &QDialog::accept);
     connect(comOFF, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(comAgain);
+    buttons->addStretch();
+    buttons->addWidget(comOFF);
+    auto* body = new QHBoxLayout;
+    body->addWidget(bevel2, 1);
+    body->addLayout(buttons);
 
-    label(this, "Label1", QStringLiteral("Remind me again in:"), 6, 240);
-    edtHours = new QLineEdit(QStringLiteral("0"), this);
-    edtHours->setObjectName(QStringLiteral("edtHours"));
-    edtHours->setGeometry(105, 238, 34, 21);
-    label(this, "sdf", QStringLiteral("hours and"), 143, 241);
-    edtMinutes = new QLineEdit(QStringLiteral("2"), this);
-    edtMinutes->setObjectName(QStringLiteral("edtMinutes"));
-    edtMinutes->setGeometry(197, 238, 34, 21);
-    label(this, "Label2", QStringLiteral("minutes."), 235, 242);
+    // "Remind me again in: [0] hours and [2] minutes."
+    edtHours = digitsBox(this, "edtHours", QStringLiteral("0"), QStringLiteral("Hours"));
+    edtMinutes = digitsBox(this, "edtMinutes", QStringLiteral("2"), QStringLiteral("Minutes"));
+    QLabel* again = label(this, "Label1", QStringLiteral("Remind me again &in:"));
+    again->setBuddy(edtHours);
+    auto* snooze = new QHBoxLayout;
+    snooze->addWidget(again);
+    snooze->addWidget(edtHours);
+    snooze->addWidget(label(this, "sdf", QStringLiteral("hours and")));
+    snooze->addWidget(edtMinutes);
+    snooze->addWidget(label(this, "Label2", QStringLiteral("minutes.")));
+    snooze->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(label(this, "Label3", QStringLiteral("You have a reminder scheduled:")));
+    layout->addWidget(bevel1);
+    layout->addLayout(when);
+    layout->addLayout(body, 1);
+    layout->addLayout(snooze);
+    setTabOrder(edtHours, edtMinutes);
+    setTabOrder(edtMinutes, comAgain);
+    setTabOrder(comAgain, comOFF);
     edtHours->installEventFilter(this);
     edtMinutes->installEventFilter(this);
 }

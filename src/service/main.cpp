@@ -26,7 +26,11 @@
 
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,9 +68,58 @@ void endOnSignals(QObject* owner, std::function<void()> endSession) {
     sigaction(SIGHUP, &action, nullptr);
 }
 
+constexpr const char* kUsage =
+    "usage: zentrik [--headless]\n"
+    "The resident launcher: it sits in the notification area and runs the tasks of\n"
+    "its task file when their schedule, hotkey, window or system event comes.\n"
+    "  --headless  run without a screen: schedules and system events still launch\n"
+    "              tasks; hotkeys, windows, the tray icon and boxes are not there\n"
+    "  --version   print the version\n";
+
+// Qt's own ending without a screen is an abort that tells a user nothing
+// useful: the screen is looked for first. A platform chosen explicitly
+// (QT_QPA_PLATFORM) or a Wayland session is trusted.
+bool screenReachable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((platform && *platform) || (wayland && *wayland))
+        return true;
+    return zk::X11DesktopWindows().hasDisplay();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    bool headless = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("zentrik " ZK_VERSION);
+            return 0;
+        } else {
+            std::fprintf(stderr, "zentrik: unknown option \"%s\"\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
+    if (headless) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (!screenReachable()) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "zentrik: no screen to show the tray icon and boxes on (%s).\n"
+                     "Start it inside a desktop session, or without a screen with\n"
+                     "\"zentrik --headless\": schedules and system events still launch tasks.\n",
+                     display && *display
+                         ? (std::string("DISPLAY ") + display + " cannot be opened").c_str()
+                         : "DISPLAY is not set");
+        return 1;
+    }
+
     zk::FlockInstanceLock instance;
     if (!instance.acquire("ZentrikMutex"))
         return 0; // another launcher runs: end silently
@@ -118,6 +171,7 @@ int main(int argc, char** argv) {
                           &sessionEnd};
 
     frmMain = std::make_unique<zk::TfrmMain>(ports);
+    frmMain->setHeadless(headless);
     if (!frmMain->FormCreate()) {
         frmMain.reset(); // before the adapters it uses
         return 0;

@@ -6,12 +6,15 @@ namespace zk::tools {
 
 std::span<const Command> commands() {
     static constexpr std::array commands = {
-        Command{"check", "FILE", "check a task file; report the first bad line", runCheck},
-        Command{"list", "FILE",
+        Command{"check", "[FILE]",
+                "check a task file: every step line against its command, the schedules, "
+                "hotkeys and names; exit 1 on errors",
+                runCheck},
+        Command{"list", "[FILE]",
                 "list the tasks: name, hotkey, next time and date, frequency, status", runList},
-        Command{"next", "FILE NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]",
+        Command{"next", "[FILE] NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]",
                 "the launch that follows a task's current one", runNext},
-        Command{"exec", "FILE NAME",
+        Command{"exec", "[FILE] NAME",
                 "run a task in the foreground, without the launcher, with its log on the terminal; "
                 "exit 0 ended, 1 failed, 2 stopped by a step",
                 runExec},
@@ -20,6 +23,10 @@ std::span<const Command> commands() {
         Command{"launch", "NAME", "have the launcher run a task now (starts the launcher)",
                 runLaunch},
         Command{"kill", "NAME", "have the launcher stop a running task", runKill},
+        Command{"reload", "", "have the launcher read its task file again", runReload},
+        Command{"status", "",
+                "the launcher: running, processing, task file, next due task, running tasks",
+                runStatus},
         Command{"play", "\"STEP LINE\" [\"STEP LINE\" ...]",
                 "have the launcher run step lines as a task (starts the launcher)", runPlay},
         Command{"processing", "on|off", "switch the launcher's automatic processing",

@@ -30,6 +30,8 @@ int runExec(Args args, std::ostream& out, std::ostream& err);
 int runReg(Args args, std::ostream& out, std::ostream& err);
 int runLaunch(Args args, std::ostream& out, std::ostream& err);
 int runKill(Args args, std::ostream& out, std::ostream& err);
+int runReload(Args args, std::ostream& out, std::ostream& err);
+int runStatus(Args args, std::ostream& out, std::ostream& err);
 int runPlay(Args args, std::ostream& out, std::ostream& err);
 int runProcessing(Args args, std::ostream& out, std::ostream& err);
 int runMacro(Args args, std::ostream& out, std::ostream& err);

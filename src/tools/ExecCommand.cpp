@@ -1,6 +1,7 @@
-// zkctl exec FILE NAME: runs one task in the foreground, without the
+// zkctl exec [FILE] NAME: runs one task in the foreground, without the
 // launcher. Every log line (all levels) and every status message goes to the
-// terminal; secrets are masked as in the log file.
+// terminal; secrets are masked as in the log file. With a display the
+// steps' boxes are shown.
 #include "automation/RegistryObjectCreator.h"
 #include "common/RegistryTaskFileLock.h"
 #include "common/SecretMasking.h"
@@ -16,7 +17,10 @@
 #include "platform/linux/session/LogindSessionControl.h"
 #include "platform/linux/x11/X11DesktopWindows.h"
 #include "platform/linux/x11/X11Keyboard.h"
+#include "taskmodel/Clock.h"
+#include "taskmodel/DateTime.h"
 #include "tools/Commands.h"
+#include "tools/ExecScreen.h"
 #include "tools/TaskFileArgs.h"
 
 #include <mutex>
@@ -25,13 +29,14 @@
 namespace zk::tools {
 namespace {
 
-class TerminalLog final : public EventLog {
+// The terminal that the log and the notices share: whole lines, one at a
+// time, whichever thread writes them.
+class Terminal {
 public:
-    explicit TerminalLog(std::ostream& out) : out_(out) {}
-    bool LogEvent(const std::string& text, std::int32_t level) override {
+    explicit Terminal(std::ostream& out) : out_(out) {}
+    void writeLine(const std::string& line) {
         std::lock_guard lock(mutex_);
-        out_ << "[" << level << "] " << MaskSecrets(text) << std::endl;
-        return true;
+        out_ << line << std::endl;
     }
 
 private:
@@ -39,19 +44,38 @@ private:
     std::ostream& out_;
 };
 
+class TerminalLog final : public EventLog {
+public:
+    explicit TerminalLog(Terminal& out) : out_(out) {}
+    bool LogEvent(const std::string& text, std::int32_t level) override {
+        out_.writeLine("(" + formatStandardDateTime(SystemClock().now()) + ") [" +
+                       std::to_string(level) + "] " + MaskSecrets(text));
+        return true;
+    }
+
+private:
+    Terminal& out_;
+};
+
 // Here the terminal takes the administration program's place: its notices
-// are printed; macros to any other program go over the real channel.
+// are printed, except those that repeat a log line (the start and end marks,
+// "Task started: "), so each event shows once; macros to any other program
+// go over the real channel.
 class TerminalAdministration final : public MacroClient, public WindowFinder {
 public:
-    TerminalAdministration(std::ostream& out, MacroClient& channel, WindowFinder& windows)
+    TerminalAdministration(Terminal& out, MacroClient& channel, WindowFinder& windows)
         : out_(out), channel_(channel), windows_(windows) {}
 
     bool executeMacro(const std::string& service, const std::string& topic,
                       const std::string& macro, const MacroOptions& options) override {
         if (service != "Settings")
             return channel_.executeMacro(service, topic, macro, options);
-        std::lock_guard lock(mutex_);
-        out_ << macro << std::endl;
+        if (macro.starts_with("TASKSTART: ") || macro.starts_with("TASKEND: "))
+            return true;
+        // "MESSAGE: (time) text" is printed as the log lines are, "(time) text".
+        const std::string line = macro.starts_with("MESSAGE: ") ? macro.substr(9) : macro;
+        if (line.find(") Task started: ") == std::string::npos)
+            out_.writeLine(line);
         return true;
     }
     bool windowExists(const std::string& windowClass, const std::string& caption) override {
@@ -59,8 +83,7 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::ostream& out_;
+    Terminal& out_;
     MacroClient& channel_;
     WindowFinder& windows_;
 };
@@ -68,27 +91,29 @@ private:
 } // namespace
 
 int runExec(Args args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) {
-        err << "usage: zkctl exec FILE NAME\n";
+    if (args.empty() || args.size() > 2) {
+        err << "usage: zkctl exec [FILE] NAME\n";
         return 2;
     }
     // The task file lock and the automation library's registration live in the store: a
     // SCRIPT step's changes are written back under the lock, as the launcher does.
     SqliteRegistryStore store(SqliteRegistryStore::defaultPath());
     RegistryTaskFileLock fileLock(store);
-    ZKTaskList list(args[0]);
+    ZKTaskList list(args.size() == 2 ? args[0] : preferredTaskFile());
     list.FileLock = &fileLock;
-    const TaskPtr task = loadNamedTask(list, args[1], "exec", err);
+    const TaskPtr task = loadNamedTask(list, args.back(), "exec", err);
     if (!task)
         return 1;
 
-    TerminalLog log(out);
+    Terminal terminal(out);
+    TerminalLog log(terminal);
     list.Notice = [&log](const std::string& text) { log.LogEvent(text, kLogLauncherEvent); };
     SdBusMacroClient channel;
     X11DesktopWindows desktop; // finds nothing without a display
     X11Keyboard keyboard;
-    TerminalAdministration administration(out, channel, desktop);
+    TerminalAdministration administration(terminal, channel, desktop);
     EventLoopInvoker loop;
+    ExecScreen screen;
     ThreadRegistry registry;
     PosixProcessLauncher processes;
     FreedesktopTrash trash;
@@ -109,6 +134,8 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     services.trash = &trash;
     services.net = &net;
     services.objects = &objects;
+    services.dialogs = screen.dialogs();
+    services.scriptDialogs = screen.scriptDialogs();
 
     auto owned = std::make_unique<ZKTaskInterpreter>(task, services);
     ZKTaskInterpreter* first = owned.get();
@@ -117,16 +144,14 @@ int runExec(Args args, std::ostream& out, std::ostream& err) {
     // Follow-on tasks run too; the command ends with the last of them.
     StepResult result = StepResult::Succeeded;
     do {
-        loop.runUntil(
-            [&] {
-                if (first && first->finished()) {
-                    result = first->result();
-                    first = nullptr; // released below
-                }
-                registry.ReleaseEndedThreads();
-                return registry.Count() == 0;
-            },
-            std::chrono::hours(24 * 366));
+        screen.runUntil(loop, [&] {
+            if (first && first->finished()) {
+                result = first->result();
+                first = nullptr; // released below
+            }
+            registry.ReleaseEndedThreads();
+            return registry.Count() == 0;
+        });
         loop.drain(); // the last status messages, or a follow-on launch
     } while (registry.Count() > 0);
     switch (result) {

@@ -8,14 +8,18 @@ namespace zk::tools {
 
 int runNext(Args args, std::ostream& out, std::ostream& err) {
     constexpr const char* usage =
-        "usage: zkctl next FILE NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]\n";
-    if (args.size() < 2) {
+        "usage: zkctl next [FILE] NAME [--now \"M/D/YYYY H:M:S AM|PM\"] [--from set|launch]\n";
+    // FILE and NAME come before the options; a lone NAME is a task of the preferred file.
+    std::size_t positional = 0;
+    while (positional < args.size() && !args[positional].starts_with("--"))
+        ++positional;
+    if (positional < 1 || positional > 2) {
         err << usage;
         return 2;
     }
     std::optional<DateTime> now;
     std::optional<bool> fromNow;
-    for (std::size_t i = 2; i < args.size(); i += 2) {
+    for (std::size_t i = positional; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) {
             err << usage;
             return 2;
@@ -36,13 +40,13 @@ int runNext(Args args, std::ostream& out, std::ostream& err) {
         }
     }
 
-    ZKTaskList list(args[0]);
-    const TaskPtr task = loadNamedTask(list, args[1], "next", err);
+    ZKTaskList list(positional == 2 ? args[0] : preferredTaskFile());
+    const TaskPtr task = loadNamedTask(list, args[positional - 1], "next", err);
     if (!task)
         return 1;
     if (task->Frequency == 0) {
         err << "zkctl next: \"" << task->TaskName << "\" runs once; it has no launch after "
-            << formatTaskFileDateTime(task->LaunchDateTime) << "\n";
+            << formatStandardDateTime(task->LaunchDateTime) << "\n";
         return 1;
     }
     // Without --from the task's own rescheduling choice decides.
@@ -54,7 +58,7 @@ int runNext(Args args, std::ostream& out, std::ostream& err) {
 
     switch (AdvanceSchedule(*task, relativeToLaunch, clock)) {
     case AdvanceResult::Advanced:
-        out << formatTaskFileDateTime(task->LaunchDateTime) << "\n";
+        out << formatStandardDateTime(task->LaunchDateTime) << "\n";
         return 0;
     case AdvanceResult::IntervalBelowOne:
         err << "zkctl next: \"" << task->TaskName << "\" has the interval " << task->Interval

@@ -1,9 +1,35 @@
 #include "tools/TaskFileArgs.h"
 
+#include "common/ZKPreferences.h"
+#include "platform/linux/registry/SqliteRegistryStore.h"
+
 #include <filesystem>
 #include <ostream>
 
 namespace zk::tools {
+
+namespace {
+
+// A path preference of the registry store, or its default when it is not set.
+std::string preferredPath(const char* name, std::string ZKPreferences::*field) {
+    SqliteRegistryStore store(SqliteRegistryStore::defaultPath());
+    const ZKPreferences defaults(store, false);
+    if (!store.isOpen())
+        return defaults.*field;
+    const auto value = store.readValue(RegistryHive::CurrentUser, kProductKey, name);
+    return value && value->type == RegistryValueType::Sz && !value->text.empty() ? value->text
+                                                                                 : defaults.*field;
+}
+
+} // namespace
+
+std::string preferredTaskFile() {
+    return preferredPath("TaskFile", &ZKPreferences::TaskFile);
+}
+
+std::string preferredLogFile() {
+    return preferredPath("LogFile", &ZKPreferences::LogFile);
+}
 
 bool loadTaskFileForReading(ZKTaskList& list, std::ostream& err) {
     std::error_code ec;

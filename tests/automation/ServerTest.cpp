@@ -224,7 +224,10 @@ TEST_F(ServerTest, ZkbasicAttachesTheObjectsOfTheRegisteredLibrary) {
 
     auto run = zk::testing::runProgram("zkbasic", {"--task", tasks, "Nightly", script});
     EXPECT_EQ(run.exitCode, 2) << run.output; // not registered yet
-    EXPECT_NE(run.output.find("zkctl register"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the automation library is not registered: register it with "
+                              "\"zkctl register\""),
+              std::string::npos)
+        << run.output;
 
     ASSERT_EQ(registerServer(), om::kOk);
     run = zk::testing::runProgram("zkbasic", {"--task", tasks, "Nightly", script});

@@ -157,10 +157,15 @@ protected:
     }
 
     // program: the launcher's file; another folder holds other companions.
-    void startLauncher(const std::string& program = ZK_BIN_DIR "/zentrik") {
+    void startLauncher(const std::string& program = ZK_BIN_DIR "/zentrik",
+                       const std::vector<std::string>& options = {}) {
         launcher_ = ::fork();
         if (launcher_ == 0) {
-            ::execl(program.c_str(), program.c_str(), nullptr);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& option : options)
+                argv.push_back(const_cast<char*>(option.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
     }

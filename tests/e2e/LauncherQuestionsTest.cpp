@@ -61,6 +61,20 @@ TEST_F(LauncherQuestionTest, WithoutATaskFileTheLauncherAsksAndEnds) {
     EXPECT_EQ(logCount("Zentrik Launcher Started"), 0);
 }
 
+TEST_F(LauncherQuestionTest, OnTheFirstRunYesCreatesTheTaskFileAndTheLauncherGoesOn) {
+    startLauncher();
+    std::string box;
+    ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Invalid Task File")).empty(); }));
+    ASSERT_TRUE(pressKeyIn(box, "Return")); // Yes, the default
+    ASSERT_TRUE(waitForLog("Zentrik Launcher Started")) << logText();
+    EXPECT_TRUE(launcherRunning());
+    EXPECT_TRUE(ZKTaskList::IsTaskFile(taskFile()));
+    EXPECT_EQ(ZKPreferences(store(), true).TaskFile, taskFile());
+    // The new file is the launcher's: a task added to it is picked up.
+    writeTasks({{.name = "First", .steps = {"PAUSE: 10 milliseconds"}, .dueInSeconds = 1}});
+    EXPECT_TRUE(waitForLog("First::Task \"First\" Ended.", 1, 15s)) << logText();
+}
+
 TEST_F(LauncherQuestionTest, AnInvalidTaskFileIsReportedAndTheLauncherEnds) {
     {
         std::ofstream file(taskFile(), std::ios::binary);
@@ -73,6 +87,42 @@ TEST_F(LauncherQuestionTest, AnInvalidTaskFileIsReportedAndTheLauncherEnds) {
     EXPECT_EQ(waitForLauncherEnd(), 0);
 }
 
+// A script's MsgBox and InputBox are real boxes (the buttons asked for, the
+// default text); their answers reach the script, which writes them down.
+TEST_F(LauncherQuestionTest, AMsgBoxOfAScriptStepIsARealBoxAndItsAnswerReachesTheScript) {
+    ASSERT_EQ(zkctl({"register"}).exitCode, 0);
+    const std::string script = dataFolder() + "ask.bas";
+    const std::string answer = dataFolder() + "answer.txt";
+    std::ofstream(script) << "Sub Main()\n"
+                             "  r = MsgBox(\"Go on?\", vbYesNo + vbQuestion, \"Asked\")\n"
+                             "  s = InputBox(\"Name?\", \"Named\", \"nobody\")\n"
+                             "  Open \""
+                          << answer
+                          << "\" For Output As #1\n"
+                             "  Print #1, r\n"
+                             "  Print #1, s\n"
+                             "  Close #1\n"
+                             "End Sub\n";
+    writeTasks({{.name = "Ask", .steps = {"SCRIPT: \"" + script + "\""}}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"launch", "Ask"}).exitCode, 0);
+    std::string box;
+    ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Asked")).empty(); })) << logText();
+    ASSERT_TRUE(pressKeyIn(box, "Escape")); // No: Escape in a Yes/No box
+    ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Named")).empty(); })) << logText();
+    ASSERT_TRUE(pressKeyIn(box, "ctrl+a"));
+    ASSERT_EQ(runCommand("xdotool type me").exitCode, 0);
+    ASSERT_TRUE(pressKeyIn(box, "Return"));
+    ASSERT_TRUE(waitForLog("Ask::Task \"Ask\" Ended.")) << logText();
+    std::ifstream in(answer);
+    std::string written, name;
+    std::getline(in, written);
+    std::getline(in, name);
+    EXPECT_EQ(written, " 7 \r") << logText(); // lines end with CR LF
+    EXPECT_EQ(name, "me\r") << logText();
+}
+
+// Each box is captioned with its task's name.
 TEST_F(LauncherQuestionTest, MessageBoxesOfTwoTasksAreOpenAtOnceAndEachWaitsForItsOwn) {
     writeTasks({{.name = "First", .steps = {"MESSAGE: \"one\",1"}},
                 {.name = "Second", .steps = {"MESSAGE: \"two\",0"}}});
@@ -82,21 +132,21 @@ TEST_F(LauncherQuestionTest, MessageBoxesOfTwoTasksAreOpenAtOnceAndEachWaitsForI
     ASSERT_TRUE(waitUntil([&] {
         const CommandRun boxes =
             runCommand("xdotool search --all --pid " + std::to_string(launcherPid()) +
-                       " --name '^Zentrik Message$'");
+                       " --name '^(First|Second)$'");
         return std::count(boxes.output.begin(), boxes.output.end(), '\n') == 2;
     }));
     // The launcher goes on serving while both wait.
     ASSERT_EQ(zkctl({"play", "PAUSE: 10 milliseconds"}).exitCode, 0);
     EXPECT_TRUE(waitForLog("Task Interpreter::Task \"Task Interpreter\" Ended.")) << logText();
-    std::string box = findWindow("Zentrik Message");
-    ASSERT_TRUE(pressKeyIn(box, "Return"));
+    // Either box may take the key; the other stays open and its task waits.
+    ASSERT_TRUE(pressKeyIn(findWindow("First"), "Return"));
     ASSERT_TRUE(waitUntil([&] {
         return logCount("First::Task \"First\" Ended.") +
                    logCount("Second::Task \"Second\" Ended.") ==
                1;
     }));
-    box = findWindow("Zentrik Message");
-    ASSERT_TRUE(pressKeyIn(box, "Return"));
+    const std::string left = findWindow("First").empty() ? "Second" : "First";
+    ASSERT_TRUE(pressKeyIn(findWindow(left), "Return"));
     EXPECT_TRUE(waitForLog("First::Task \"First\" Ended."));
     EXPECT_TRUE(waitForLog("Second::Task \"Second\" Ended."));
 }

@@ -124,7 +124,7 @@ TEST_F(LauncherTest, AKillMacroWhoseNameHoldsUpdateAlsoReloads) {
     writeTasks({{.name = "A"}});
     startLauncherAndWait();
     writeTasks({{.name = "A"}, {.name = "Added", .steps = {"PAUSE: 10 milliseconds"}}});
-    ASSERT_EQ(zkctl({"kill", "NO UPDATE"}).exitCode, 0);
+    ASSERT_EQ(zkctl({"macro", "Zentrik", "System", "KILL: NO UPDATE"}).exitCode, 0);
     ASSERT_EQ(zkctl({"launch", "Added"}).exitCode, 0);
     EXPECT_TRUE(waitForLog("Added::Task \"Added\" Ended.")) << logText();
 }
@@ -157,6 +157,57 @@ TEST_F(LauncherTest, AReloadOfABrokenTaskFileKeepsTheOldListAndSaysWhy) {
     ASSERT_EQ(zkctl({"macro", "Zentrik", "System", "UPDATE"}).exitCode, 0);
     ASSERT_EQ(zkctl({"launch", "New"}).exitCode, 0);
     EXPECT_TRUE(waitForLog("New::Task \"New\" Ended.")) << logText();
+}
+
+// Hand edits take effect as they are saved, without a macro or a flag.
+TEST_F(LauncherTest, AnEditOfTheTaskFileIsPickedUpAndABrokenOneIsReportedOnce) {
+    writeTasks({{.name = "Old", .steps = {"PAUSE: 10 milliseconds"}}});
+    startLauncherAndWait();
+    writeTasks({{.name = "Edited", .steps = {"PAUSE: 10 milliseconds"}, .dueInSeconds = 1}});
+    ASSERT_TRUE(waitForLog("Edited::Task \"Edited\" Ended.", 1, 15s)) << logText();
+
+    auto told = [&] {
+        std::istringstream lines(logText());
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find("(!) The task file was not reloaded: " + taskFile() + ":3: ") !=
+                     std::string::npos;
+        return count;
+    };
+    // Two broken saves, one fault told.
+    for (int save = 0; save < 2; ++save) {
+        std::ofstream broken(taskFile(), std::ios::binary | std::ios::trunc);
+        broken << "__ZKTLST__\r\nHalf a task\r\nnot a date\r\n";
+        broken.close();
+        ASSERT_TRUE(waitUntil([&] { return told() == 1; })) << logText();
+    }
+    // The old list is kept: its task still runs.
+    ASSERT_EQ(zkctl({"macro", "Zentrik", "System", "LAUNCH: Edited"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Edited::Task \"Edited\" Ended.", 2)) << logText();
+    // A good save is taken again; by then the broken ones have long been seen.
+    writeTasks({{.name = "Mended", .steps = {"PAUSE: 10 milliseconds"}, .dueInSeconds = 1}});
+    ASSERT_TRUE(waitForLog("Mended::Task \"Mended\" Ended.", 1, 15s)) << logText();
+    EXPECT_EQ(told(), 1) << logText();
+}
+
+TEST_F(LauncherTest, WithoutAScreenItSaysSoOrRunsHeadless) {
+    const CommandRun refused = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                          shellQuote(ZK_BIN_DIR "/zentrik"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("zentrik: no screen"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("--headless"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("Reinstalling"), std::string::npos) << refused.output;
+
+    // Headless, on the first run: the task file is made and tasks run.
+    ::unsetenv("DISPLAY");
+    startLauncher(ZK_BIN_DIR "/zentrik", {"--headless"});
+    ASSERT_TRUE(waitForLog("Zentrik Launcher Started")) << logText();
+    ASSERT_TRUE(fs::exists(taskFile()));
+    EXPECT_EQ(fs::status(taskFile()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(waitUntil([&] { return zkctl({"status"}).exitCode == 0; }));
+    ASSERT_EQ(zkctl({"play", "PAUSE: 10 milliseconds"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Task Interpreter::Task \"Task Interpreter\" Ended.")) << logText();
 }
 
 TEST_F(LauncherTest, KillZentrikEndsTheLauncherWithoutAQuestion) {

@@ -1,8 +1,7 @@
 // The tray icon's menu and the exit question, on the real launcher docked in
 // a real notification area (trayer) and used with the mouse and keyboard.
-// The launcher shows its icon only beside the administration program, so it
-// runs from a program folder of its own with a stand-in "settings" that
-// notes its start.
+// The launcher runs from a program folder of its own with a stand-in
+// "settings" that notes its start.
 #include "LauncherFixture.h"
 
 namespace zk::e2e {
@@ -92,6 +91,29 @@ TEST_F(LauncherTrayTest, TheMenuSwitchesProcessingAndOpensTheAdministrationProgr
     EXPECT_FALSE(settingsStarted());
     useMenu("Down Return"); // "Open", the first item
     EXPECT_TRUE(waitUntil([&] { return settingsStarted(); }));
+}
+
+// The event log is one menu item away; the tip and icon follow the state.
+TEST_F(LauncherTrayTest, TheMenuShowsTheEventLog) {
+    startDocked();
+    useMenu("l"); // "View Event &Log..."
+    EXPECT_TRUE(waitUntil([&] {
+        return runCommand("xdotool search --onlyvisible --pid " + std::to_string(launcherPid()) +
+                          " --name '^Event Log$'")
+                   .exitCode == 0;
+    }));
+}
+
+// Without the administration program the icon is there all the same.
+TEST_F(LauncherTrayTest, TheIconIsShownWithoutTheAdministrationProgram) {
+    char pattern[] = "/tmp/zk-e2e-alone-XXXXXX";
+    const std::string alone = mkdtemp(pattern);
+    fs::copy_file(ZK_BIN_DIR "/zentrik", alone + "/zentrik");
+    writeTasks({{.name = "Idle"}});
+    startLauncherAndWait(alone + "/zentrik");
+    EXPECT_TRUE(waitUntil([&] { return !trayIcon().empty(); })) << "no icon in the tray";
+    stopLauncher();
+    fs::remove_all(alone);
 }
 
 // "Exit" asks first when the preferences say so; No (the default) keeps the

@@ -1,7 +1,6 @@
 // MESSAGE, REMINDER and SOUND read their parameters and reach the boxes and
 // the sound device through the ports; recording doubles stand in for both.
 #include "RunFixture.h"
-
 #include "platform/SoundPlayer.h"
 #include "platform/UserDialogs.h"
 
@@ -10,9 +9,10 @@ namespace {
 
 class RecordingDialogs final : public UserDialogs {
 public:
-    void showMessage(const std::string& text, bool bringToFront) override {
+    void showMessage(const std::string& taskName, const std::string& text,
+                     bool bringToFront) override {
         std::lock_guard lock(mutex);
-        shown.push_back("message|" + text + (bringToFront ? "|front" : "|plain"));
+        shown.push_back("message|" + taskName + "|" + text + (bringToFront ? "|front" : "|plain"));
     }
     ReminderAnswer showReminder(const ReminderRequest& request) override {
         std::lock_guard lock(mutex);
@@ -59,9 +59,11 @@ protected:
 };
 
 TEST_F(UserHandlersTest, MessageShowsAPlainBoxForFlagZeroAndTheOwnBoxOtherwise) {
-    runToEnd(addTask("M", {"MESSAGE: \"Hello, world\",0", "MESSAGE: \"Again\",1"}));
+    runToEnd(addTask("M", {"MESSAGE: \"Hello, world\",0", "MESSAGE: \"Again\",1",
+                           "MESSAGE: \"He said \"\"hi\"\", then left\",1"}));
     EXPECT_EQ(dialogs.shown,
-              (std::vector<std::string>{"message|Hello, world|plain", "message|Again|front"}));
+              (std::vector<std::string>{"message|M|Hello, world|plain", "message|M|Again|front",
+                                        "message|M|He said \"hi\", then left|front"}));
 }
 
 TEST_F(UserHandlersTest, ReminderShowsTheLaunchTimeAndRepeatsWhileSnoozed) {
@@ -69,14 +71,15 @@ TEST_F(UserHandlersTest, ReminderShowsTheLaunchTimeAndRepeatsWhileSnoozed) {
     task->LaunchDateTime = encodeDateTime({2026, 12, 13, 15, 5, 7});
     dialogs.answers = {{true, 0, 0}, {false, 0, 2}};
     runToEnd(task);
-    EXPECT_EQ(dialogs.shown, (std::vector<std::string>(
-                                 2, "reminder|Call home|5|12/13/2026 3:05:07 PM")));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<std::string>(2, "reminder|Call home|5|12/13/2026 3:05:07 PM")));
     EXPECT_EQ(log.Count("R::Task \"R\" Ended."), 1);
 }
 
 TEST_F(UserHandlersTest, SoundPlaysWaitsOrStopsByItsMode) {
     runToEnd(addTask("S", {"SOUND: \"/tmp/a.wav\",0", "SOUND: \"/tmp/b.wav\",1", "SOUND: \"\",2"}));
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"async|/tmp/a.wav", "sync|/tmp/b.wav", "stop"}));
+    EXPECT_EQ(sound.calls,
+              (std::vector<std::string>{"async|/tmp/a.wav", "sync|/tmp/b.wav", "stop"}));
     EXPECT_TRUE(log.Has("Task \"S\" Ended.", kLogTaskStartEnd));
     EXPECT_FALSE(log.Has("(!)", kLogFailure));
 }

@@ -1,14 +1,14 @@
 // zkctl's registry and launcher commands, run as the real program against a
 // registry store in a temporary folder and a bus of the test's own (so that
 // the launcher's fixed service name meets no other test).
+#include "support/RunProgram.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "support/RunProgram.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,6 +43,12 @@ protected:
         char pattern[] = "/tmp/zkctl-ipc-XXXXXX";
         folder_ = mkdtemp(pattern);
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+        // The launcher's task file, by which zkctl knows the names of the tasks.
+        fs::create_directories(folder_ + "/zentrik");
+        std::ofstream(folder_ + "/zentrik/TASKS.ZKD")
+            << "__ZKTLST__\nBack up\n1/1/2027 12:0:0 "
+               "AM\n0\n0\n0\n1\n0\n9\n0\n0\n0\n0\n1\n0\n0\n\n\n";
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         bus_ = fork();
@@ -149,8 +155,52 @@ TEST_F(ZkctlIpc, LauncherCommandsSendTheirMacros) {
                                         "STOPPROCESSING", "STARTPROCESSING", "UPDATE", "QUIT"}));
 }
 
+TEST_F(ZkctlIpc, NamesThatNoTaskHasAreRefusedBeforeAnythingIsSent) {
+    startLauncherDouble();
+    for (const char* command : {"launch", "kill"}) {
+        for (const char* name : {"Nobody", "back up"}) {
+            const ProgramRun run = zkctl({command, name});
+            EXPECT_EQ(run.exitCode, 2) << command << " " << name;
+            EXPECT_NE(run.output.find(std::string("no task named \"") + name + "\""),
+                      std::string::npos)
+                << run.output;
+        }
+    }
+    EXPECT_TRUE(macros().empty());
+}
+
+// A task that the launcher runs now (its running mark) shows as running.
+TEST_F(ZkctlIpc, ListAndStatusShowTheRunningTasks) {
+    ASSERT_EQ(
+        zkctl({"reg", "set", "HKCU\\Software\\Pellor\\Zentrik\\Running", "Back up", "dword", "1"})
+            .exitCode,
+        0);
+    EXPECT_NE(zkctl({"list"}).output.find("Back up\tN/A\t12:00:00 AM\t01/01/2027\tOnce\tRunning\n"),
+              std::string::npos);
+    EXPECT_NE(zkctl({"status"}).output.find("running:    \"Back up\""), std::string::npos);
+}
+
+TEST_F(ZkctlIpc, StatusAndReloadTalkToTheLauncher) {
+    ProgramRun run = zkctl({"status"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("launcher:   not running"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("next due:   \"Back up\" at 01/01/2027 12:00:00 AM"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(zkctl({"reload"}).exitCode, 1);
+
+    startLauncherDouble();
+    run = zkctl({"status"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("launcher:   running"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("task file:  " + folder_ + "/zentrik/TASKS.ZKD"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(zkctl({"reload"}).exitCode, 0);
+    EXPECT_EQ(macros(), std::vector<std::string>{"UPDATE"});
+}
+
 TEST_F(ZkctlIpc, WithoutALauncherTheCommandsFail) {
-    for (const std::vector<std::string>& command : {std::vector<std::string>{"kill", "x"},
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"kill", "Back up"},
                                                     {"processing", "on"},
                                                     {"macro", "Nobody", "System", "x"}}) {
         ProgramRun run = zkctl(command);

@@ -134,4 +134,10 @@ bool SdBusMacroClient::executeMacro(const std::string& service, const std::strin
     return delivery == Delivery::Delivered;
 }
 
+bool SdBusMacroClient::isServed(const std::string& service) {
+    const std::string name = conversationBusName(service);
+    sd_bus* bus = threadBus.get();
+    return !name.empty() && bus && nameHasOwner(bus, name, MacroOptions{}.timeout);
+}
+
 } // namespace zk

@@ -12,6 +12,8 @@ class SdBusMacroClient final : public MacroClient {
 public:
     bool executeMacro(const std::string& service, const std::string& topic,
                       const std::string& macro, const MacroOptions& options = {}) override;
+    // Whether a program serves the service now (nothing is sent to it).
+    bool isServed(const std::string& service);
 };
 
 } // namespace zk
