@@ -25,6 +25,8 @@ constexpr const char* kTaskClass = "{1136E492-2285-11D2-B65D-00A0C9B805AB}";
 constexpr const char* kSystemClass = "{B7653712-257D-11D2-B65E-00A0C9B805AB}";
 constexpr const char* kActionClass = "{9AE72AE1-4383-11D2-BA1D-00A0C9B805AB}";
 constexpr auto kRunPoll = std::chrono::milliseconds(100);
+// How often a stopped script is asked whether it has ended.
+constexpr auto kStopPoll = std::chrono::milliseconds(10);
 
 // Runs work on the main thread where there is one (the objects and the engine are set up,
 // read and released there), else on the calling thread.
@@ -125,11 +127,12 @@ StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
         onMainThread(run, [&] { session.release(); });
         return scriptFault ? StepResult::Succeeded : StepResult::Failed;
     }
+    // A task that is being killed takes its script with it at once.
     while (engine.Run() != 0) {
-        // A task that is being killed takes its script with it.
-        if (run.terminated())
-            engine.SetRun(0);
-        std::this_thread::sleep_for(kRunPoll);
+        if (run.waitFor(kRunPoll))
+            continue;
+        engine.SetRun(0);
+        std::this_thread::sleep_for(kStopPoll);
     }
 
     onMainThread(run, [&] {

@@ -5,7 +5,6 @@
 #include "platform/DesktopWindows.h"
 
 #include <chrono>
-#include <thread>
 
 namespace zk {
 namespace {
@@ -73,7 +72,8 @@ StepResult waitStep(ZKTaskInterpreter& run, std::string parameters) {
         found = window != 0;
         if (found && desktop->isVisible(window))
             break;
-        std::this_thread::sleep_for(std::chrono::seconds(*interval));
+        if (!run.waitFor(std::chrono::seconds(*interval)))
+            return StepResult::Succeeded; // stopped: the run ends, no action is taken
         elapsed += *interval;
     }
     if (found)

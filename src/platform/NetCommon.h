@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 namespace zk {
@@ -17,6 +18,7 @@ struct NetError {
 struct NetTimeouts {
     std::chrono::milliseconds connect{30'000}; // to establish the connection, TLS included
     std::chrono::milliseconds stall{60'000};   // without a reply or a single byte of data
+    std::stop_token stop; // a request on it aborts the action under way (the run is stopped)
 };
 
 // Receives each protocol line, commands sent and replies received alike,

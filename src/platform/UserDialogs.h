@@ -4,6 +4,7 @@
 // call waits until its own box is closed, while the program's main thread and
 // other tasks go on (several boxes may be open at once).
 
+#include <stop_token>
 #include <string>
 
 namespace zk {
@@ -26,11 +27,14 @@ public:
     virtual ~UserDialogs() = default;
     // A box with the caption "Zentrik Message", the text and an OK button.
     // bringToFront: the program's own box raised to the foreground; otherwise
-    // a plain box without owner. Returns when the box is closed.
-    virtual void showMessage(const std::string& text, bool bringToFront) = 0;
-    // The reminder box; returns how it was closed. A program that is ending
-    // answers "Off".
-    virtual ReminderAnswer showReminder(const ReminderRequest& request) = 0;
+    // a plain box without owner. Returns when the box is closed, or at once
+    // when stop fires (the box is then closed).
+    virtual void showMessage(const std::string& text, bool bringToFront,
+                             std::stop_token stop) = 0;
+    // The reminder box; returns how it was closed. A program that is ending,
+    // or a stop request, answers "Off".
+    virtual ReminderAnswer showReminder(const ReminderRequest& request,
+                                        std::stop_token stop) = 0;
 };
 
 } // namespace zk

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <future>
+#include <QPointer>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace zk {
 
@@ -17,31 +19,55 @@ QtUserDialogs::~QtUserDialogs() {
     closeAll();
 }
 
-void QtUserDialogs::showAndWait(const std::function<QWidget*(std::function<void()> finish)>& make) {
-    auto closed = std::make_shared<std::promise<void>>();
-    std::future<void> done = closed->get_future();
-    const bool shown = mainThread_.call([&, closed] {
+bool QtUserDialogs::showAndWait(const std::function<QWidget*(std::function<void()> finish)>& make,
+                                std::stop_token stop) {
+    struct Waiting {
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        bool closed = false;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    auto shownBox = std::make_shared<QPointer<QWidget>>(); // main thread only
+    const bool shown = mainThread_.call([&, waiting, shownBox] {
         auto once = std::make_shared<bool>(false);
         QWidget** self = new QWidget*(nullptr);
-        std::function<void()> finish = [this, closed, once, self] {
+        std::function<void()> finish = [this, waiting, once, self] {
             if (*once)
                 return;
             *once = true;
             open_.erase(*self);
             delete self;
-            closed->set_value();
+            std::lock_guard lock(waiting->mutex);
+            waiting->closed = true;
+            waiting->changed.notify_all();
         };
         QWidget* box = make(finish);
         *self = box;
+        *shownBox = box;
         open_[box] = finish;
         box->show();
         box->raise();
     });
-    if (shown)
-        done.wait();
+    if (!shown)
+        return false;
+    std::unique_lock lock(waiting->mutex);
+    if (waiting->changed.wait(lock, stop, [&] { return waiting->closed; }))
+        return true;
+    // The run was asked to stop: its box goes away with it.
+    mainThread_.post([this, shownBox] {
+        QWidget* box = *shownBox;
+        if (!box)
+            return;
+        if (const auto open = open_.find(box); open != open_.end()) {
+            const std::function<void()> finish = open->second;
+            finish();
+        }
+        box->deleteLater();
+    });
+    return false;
 }
 
-void QtUserDialogs::showMessage(const std::string& text, bool bringToFront) {
+void QtUserDialogs::showMessage(const std::string& text, bool bringToFront, std::stop_token stop) {
     showAndWait([&](std::function<void()> finish) -> QWidget* {
         auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zentrik Message"),
                                     QString::fromStdString(text), QMessageBox::Ok);
@@ -54,12 +80,12 @@ void QtUserDialogs::showMessage(const std::string& text, bool bringToFront) {
         if (bringToFront)
             box->activateWindow();
         return box;
-    });
+    }, stop);
 }
 
-ReminderAnswer QtUserDialogs::showReminder(const ReminderRequest& request) {
+ReminderAnswer QtUserDialogs::showReminder(const ReminderRequest& request, std::stop_token stop) {
     auto answer = std::make_shared<ReminderAnswer>();
-    showAndWait([&](std::function<void()> finish) -> QWidget* {
+    const bool answered = showAndWait([&](std::function<void()> finish) -> QWidget* {
         auto* box = new TfrmReminder;
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->lblTime->setText(QString::fromStdString(request.time));
@@ -74,8 +100,9 @@ ReminderAnswer QtUserDialogs::showReminder(const ReminderRequest& request) {
         });
         connect(box, &QObject::destroyed, box, [finish] { finish(); });
         return box;
-    });
-    return *answer;
+    }, stop);
+    // Only a box that was answered has written its answer.
+    return answered ? *answer : ReminderAnswer{};
 }
 
 void QtUserDialogs::closeAll() {

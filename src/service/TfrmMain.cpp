@@ -80,26 +80,37 @@ TfrmMain::TfrmMain(const LauncherPorts& ports)
     connect(&tmrCheckReg, &QTimer::timeout, this, [this] { tmrCheckRegTimer(); });
 
     ZKTTrigger->setObjectName(QStringLiteral("ZKTTrigger"));
-    ZKTTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
+    const auto launcher = [this](const TaskPtr& task, const std::string& startedBy) {
+        launch(task, startedBy);
+    };
+    ZKTTrigger->setLauncher(launcher);
     ZKTTrigger->setRunningTest(
         [this](const std::string& name) { return threads_ && threads_->isTaskRunning(name); });
     ZKWTrigger->setObjectName(QStringLiteral("ZKWTrigger"));
-    ZKWTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
+    ZKWTrigger->setLauncher(launcher);
     ZKWTrigger->setRunningTest(
         [this](const std::string& name) { return threads_ && threads_->isTaskRunning(name); });
     ZKWTrigger->setHotkeys(ports_.hotkeys);
     ZKWndTrigger->setObjectName(QStringLiteral("ZKWndTrigger"));
     ZKWndTrigger->setWindows(ports_.desktop);
-    ZKWndTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
+    ZKWndTrigger->setLauncher(launcher);
     ZKTTrigger->setLateQuestion([this](const std::string& name, std::function<void(bool)> answer) {
         askLateQuestion(name, std::move(answer));
     });
+    ZKTTrigger->setSaveProblemHandler(
+        [this](const std::string& problem) { showTaskFileProblem(problem); });
 }
 
 TfrmMain::~TfrmMain() {
     if (ports_.server)
         ports_.server->stop();
     invoker_->stop();
+    dialogs_->closeAll();
+    // The runs end (they were asked to) while the log, the preferences and
+    // the boxes they use are still there.
+    if (threads_)
+        threads_->stopAll(endCause_);
+    threads_.reset();
 }
 
 void TfrmMain::logEvent(const std::string& text, int level) {
@@ -110,8 +121,8 @@ bool TfrmMain::settingsWindowExists() {
     return ports_.windows && ports_.windows->windowExists(kSettingsClass, kSettingsCaption);
 }
 
-void TfrmMain::launch(const TaskPtr& task) {
-    LaunchTask(task, services_);
+void TfrmMain::launch(const TaskPtr& task, const std::string& startedBy) {
+    LaunchTask(task, services_, startedBy);
 }
 
 bool TfrmMain::FormCreate() {
@@ -261,6 +272,7 @@ void TfrmMain::createTray() {
     TrayIcon = new QSystemTrayIcon(mainIcon(), this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setToolTip(QStringLiteral("Zentrik"));
+    showTaskFileProblem(taskFileProblem_);
     TrayIcon->setContextMenu(pumTrayMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
@@ -268,6 +280,17 @@ void TfrmMain::createTray() {
                     openSettings(); // TrayIconDblClick
             });
     TrayIcon->show();
+}
+
+// The tray's tip warns while schedules cannot be saved to the task file.
+void TfrmMain::showTaskFileProblem(const std::string& problem) {
+    taskFileProblem_ = problem;
+    if (!TrayIcon)
+        return;
+    QString tip = QStringLiteral("Zentrik");
+    if (!problem.empty())
+        tip += QStringLiteral("\nCannot save the task file: ") + QString::fromStdString(problem);
+    TrayIcon->setToolTip(tip);
 }
 
 void TfrmMain::openSettings() {
@@ -375,7 +398,7 @@ void TfrmMain::SystemExecuteMacro(const std::string& macro) {
     const LauncherMacro reactions = parseLauncherMacro(macro);
     if (reactions.launch)
         if (const TaskPtr task = ZKTaskList_.taskNamed(*reactions.launch))
-            launch(task);
+            launch(task, "LAUNCH");
     if (reactions.update)
         ReloadTasks();
     if (reactions.kill)
@@ -396,7 +419,7 @@ void TfrmMain::SystemExecuteMacro(const std::string& macro) {
         task->TaskName = "Task Interpreter";
         task->Steps = *reactions.playSteps;
         task->StepsReadCount = static_cast<std::int32_t>(task->Steps.size());
-        launch(task);
+        launch(task, "PLAYSTEPS");
     }
 }
 
@@ -447,6 +470,7 @@ void TfrmMain::mnuExitClick() {
 }
 
 void TfrmMain::EndSession() {
+    endCause_ = StopCause::SessionEnd;
     if (endSessionWait_) {
         endSessionDone();
         return;
@@ -480,7 +504,7 @@ void TfrmMain::endSessionDone() {
     quitLauncher();
 }
 
-int TfrmMain::FormClose() {
+void TfrmMain::FormClose() {
     if (ports_.server)
         ports_.server->stop();
     tmrCheckReg.stop();
@@ -493,28 +517,8 @@ int TfrmMain::FormClose() {
     dialogs_->closeAll();
     if (preferences_)
         preferences_->ClearRunningMarks();
-    int running = 0;
-    if (threads_) {
-        threads_->ReleaseEndedThreads();
-        running = threads_->Count();
-        for (int i = 0; i < running; ++i)
-            threads_->KillThread(i);
-    }
-    return running;
-}
-
-bool TfrmMain::waitForRuns(std::chrono::milliseconds timeout) {
-    if (!threads_)
-        return true;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        threads_->ReleaseEndedThreads();
-        if (threads_->Count() == 0)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (threads_)
+        threads_->stopAll(endCause_);
 }
 
 } // namespace zk

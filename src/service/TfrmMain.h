@@ -7,6 +7,7 @@
 #include "common/RegistryTaskFileLock.h"
 #include "common/TZKLogger.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/RunStop.h"
 #include "taskmodel/Clock.h"
 #include "taskmodel/ZKTaskList.h"
 
@@ -86,11 +87,9 @@ public:
     // waiting, it ends at once.
     void EndSession();
     // At the end of the message loop: closes the log's read handle, answers
-    // open boxes and clears the running marks. Returns the number of task
-    // runs still going.
-    int FormClose();
-    // Waits up to timeout for the runs still going; true when none is left.
-    bool waitForRuns(std::chrono::milliseconds timeout);
+    // open boxes, clears the running marks and asks the runs still going to
+    // stop (they are waited for when the window is destroyed).
+    void FormClose();
 
     TZKLogger& logger() { return ZKLogObj; }
 
@@ -98,12 +97,13 @@ private:
     void createTray();
     void openSettings();
     void openHelpPage(const QString& page, const QString& anchor = {});
-    void launch(const TaskPtr& task);
+    void launch(const TaskPtr& task, const std::string& startedBy);
     void askLateQuestion(const std::string& taskName, std::function<void(bool)> answer);
     bool settingsWindowExists();
     void logEvent(const std::string& text, int level);
     void quitLauncher();
     void endSessionDone();
+    void showTaskFileProblem(const std::string& problem);
 
     LauncherPorts ports_;
     SystemClock clock_;
@@ -127,6 +127,9 @@ private:
     std::unique_ptr<LogFollower> logReader_;
     bool listening_ = false;
     QTimer* endSessionWait_ = nullptr;
+    std::string taskFileProblem_; // empty while the task file saves
+    // Why the runs still going at the end are stopped.
+    StopCause endCause_ = StopCause::Exit;
 };
 
 } // namespace zk

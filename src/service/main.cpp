@@ -125,12 +125,9 @@ int main(int argc, char** argv) {
     frmMain->winId(); // the hidden window exists from here on, never shown
     const int result = app.exec();
 
-    if (frmMain->FormClose() > 0 && !frmMain->waitForRuns(std::chrono::seconds(2))) {
-        // Runs still inside a long step (a pause, a box) would hold the
-        // launcher forever: the process ends without waiting for them.
-        frmMain->logger().ToggleActivate(false);
-        std::_Exit(result);
-    }
+    // The runs still going are asked to stop; every wait inside a step ends
+    // at once on that request, so the end waits for them.
+    frmMain->FormClose();
     frmMain.reset();
     return result;
 }

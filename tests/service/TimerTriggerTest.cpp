@@ -30,7 +30,7 @@ protected:
         trigger_.ScanTime = 1000;
         trigger_.setTaskList(list_.get());
         trigger_.setPreferences(prefs_.get());
-        trigger_.setLauncher([this](const TaskPtr& task) { launched_.push_back(task->TaskName); });
+        trigger_.setLauncher([this](const TaskPtr& task, const std::string&) { launched_.push_back(task->TaskName); });
         trigger_.setRunningTest([this](const std::string& name) { return running_ == name; });
         trigger_.setLateQuestion([this](const std::string& name, std::function<void(bool)> answer) {
             asked_.push_back(name);
