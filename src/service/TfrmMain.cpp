@@ -185,6 +185,7 @@ bool TfrmMain::FormCreate() {
             *ZKWTrigger, ports_.systemEvents, [this] { EndSession(); }, this);
         ZKLogObj.LogFile = prefs.LogFile;
         ZKLogObj.Threshold = prefs.LogThreshold;
+        ZKLogObj.MaxSize = static_cast<std::int64_t>(prefs.LogSizeLimit) * 1024;
         if (prefs.LogEvents)
             ZKLogObj.ToggleActivate(true);
         if (!loaded.ok())
