@@ -246,7 +246,10 @@ bool ZKPreferences::SendStatusMessage(const std::string& text) {
     if (!windows_ || !macros_ || !windows_->windowExists("TfrmSettings", "Zentrik4 Settings"))
         return false;
     std::string macro = "MESSAGE: (" + formatStandardDateTime(SystemClock().now()) + "): " + text;
-    return macros_->executeMacro("Settings", "System", macro, MacroOptions{});
+    // Sent without waiting: a program that does not answer holds up nobody.
+    MacroOptions options;
+    options.wait = false;
+    return macros_->executeMacro("Settings", "System", macro, options);
 }
 
 std::string ZKPreferences::ProgramFolder() const {

@@ -330,8 +330,12 @@ void TfrmMain::tmrCheckRegTimer() {
         ReloadTasks();
         prefs.SetFlag(ZKFlag::PrefsChanged, false);
     }
-    if (threads_->ReleaseEndedThreads() && settingsWindowExists() && ports_.macros)
-        ports_.macros->executeMacro("Settings", "System", "UPDATE");
+    // Sent without waiting: the main thread never waits on another program.
+    if (threads_->ReleaseEndedThreads() && settingsWindowExists() && ports_.macros) {
+        MacroOptions options;
+        options.wait = false;
+        ports_.macros->executeMacro("Settings", "System", "UPDATE", options);
+    }
     tmrCheckReg.start();
 }
 

@@ -210,7 +210,7 @@ TEST_F(PreferencesTest, StatusMessageGoesOnlyToARunningAdministrationProgram) {
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0].service, "Settings");
     EXPECT_EQ(client.calls[0].topic, "System");
-    EXPECT_TRUE(client.calls[0].options.wait);
+    EXPECT_FALSE(client.calls[0].options.wait); // a hung program holds up nobody
     EXPECT_TRUE(client.calls[0].options.serviceApplication.empty());
     EXPECT_TRUE(std::regex_match(
         client.calls[0].macro,
