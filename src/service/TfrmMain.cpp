@@ -26,7 +26,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 namespace zk {
 namespace {
