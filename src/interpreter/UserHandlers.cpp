@@ -72,7 +72,7 @@ StepResult soundStep(ZKTaskInterpreter& run, std::string parameters) {
         // The sound playing is this step's own (one sound at a time), so a
         // stop request may silence it.
         const std::stop_callback silence(run.stopToken(), [&] { run.Services.sound->stop(); });
-        ok = run.Services.sound->playSync(file, error) || run.terminated();
+        ok = run.terminated() || run.Services.sound->playSync(file, error) || run.terminated();
         break;
     }
     case '2':

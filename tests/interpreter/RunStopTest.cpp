@@ -3,6 +3,7 @@
 // program. Notices to the administration program never hold up the main loop.
 #include "RunFixture.h"
 
+#include "platform/SoundPlayer.h"
 #include "platform/UserDialogs.h"
 
 #include <condition_variable>
@@ -37,9 +38,34 @@ public:
     }
 };
 
+// A long sound that plays until it is stopped.
+class EndlessSound final : public SoundPlayer {
+public:
+    bool playAsync(const std::string&, std::string&) override { return true; }
+    bool playSync(const std::string&, std::string&) override {
+        std::unique_lock lock(mutex_);
+        stopped_.wait(lock, [&] { return stop_; });
+        return true;
+    }
+    bool stop() override {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        stopped_.notify_all();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+};
+
 class RunStopTest : public RunFixture {
 protected:
-    RunStopTest() { services.dialogs = &dialogs; }
+    RunStopTest() {
+        services.dialogs = &dialogs;
+        services.sound = &sound;
+    }
 
     // Launches the task, waits until its first step is under way, asks it to
     // stop and waits for the run to end.
@@ -58,6 +84,7 @@ protected:
     }
 
     StubbornDialogs dialogs;
+    EndlessSound sound;
 };
 
 struct StoppedStep {
@@ -85,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // a window that never comes, looked for every minute
                       StoppedStep{"Wait", "WAIT: \"No such window\",2,1,60,0,\"Other\""},
                       StoppedStep{"ReminderSnooze", "REMINDER: \"Call home\",60"},
-                      StoppedStep{"MessageBox", "MESSAGE: \"Read me\",1"}),
+                      StoppedStep{"MessageBox", "MESSAGE: \"Read me\",1"},
+                      StoppedStep{"SoundWithWait", "SOUND: \"/tmp/long.wav\",1"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(RunStopTest, TheLogNamesWhoAskedTheRunToStop) {
