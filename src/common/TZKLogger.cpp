@@ -1,8 +1,8 @@
 #include "common/TZKLogger.h"
 
-#include "taskmodel/Clock.h"
 #include "common/ProgramFolders.h"
 #include "common/SecretMasking.h"
+#include "taskmodel/Clock.h"
 
 #include <filesystem>
 #include <mutex>
@@ -52,7 +52,8 @@ void TZKLogger::rotateIfFull() {
 bool TZKLogger::LogEvent(const std::string& text, std::int32_t level) {
     if (level < Threshold.load())
         return false;
-    std::string line = "(" + formatStandardDateTime(SystemClock().now()) + ") - " + MaskSecrets(text) + "\n";
+    std::string line =
+        "(" + formatStandardDateTime(SystemClock().now()) + ") - " + MaskSecrets(text) + "\n";
     std::shared_lock lock(fileMutex_);
     if (!enabled_ || !file_)
         return false;

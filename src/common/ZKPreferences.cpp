@@ -1,10 +1,10 @@
 #include "common/ZKPreferences.h"
 
-#include "taskmodel/Clock.h"
 #include "common/ProgramFolders.h"
 #include "platform/CommandChannel.h"
 #include "platform/RegistryStore.h"
 #include "platform/WindowFinder.h"
+#include "taskmodel/Clock.h"
 
 #include <array>
 #include <variant>

@@ -29,12 +29,10 @@ public:
     // bringToFront: the program's own box raised to the foreground; otherwise
     // a plain box without owner. Returns when the box is closed, or at once
     // when stop fires (the box is then closed).
-    virtual void showMessage(const std::string& text, bool bringToFront,
-                             std::stop_token stop) = 0;
+    virtual void showMessage(const std::string& text, bool bringToFront, std::stop_token stop) = 0;
     // The reminder box; returns how it was closed. A program that is ending,
     // or a stop request, answers "Off".
-    virtual ReminderAnswer showReminder(const ReminderRequest& request,
-                                        std::stop_token stop) = 0;
+    virtual ReminderAnswer showReminder(const ReminderRequest& request, std::stop_token stop) = 0;
 };
 
 } // namespace zk

@@ -68,39 +68,43 @@ bool QtUserDialogs::showAndWait(const std::function<QWidget*(std::function<void(
 }
 
 void QtUserDialogs::showMessage(const std::string& text, bool bringToFront, std::stop_token stop) {
-    showAndWait([&](std::function<void()> finish) -> QWidget* {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zentrik Message"),
-                                    QString::fromStdString(text), QMessageBox::Ok);
-        box->setObjectName(QStringLiteral("ZentrikMessage"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        if (bringToFront)
-            box->setWindowFlag(Qt::WindowStaysOnTopHint);
-        connect(box, &QDialog::finished, box, [finish] { finish(); });
-        connect(box, &QObject::destroyed, box, [finish] { finish(); });
-        if (bringToFront)
-            box->activateWindow();
-        return box;
-    }, stop);
+    showAndWait(
+        [&](std::function<void()> finish) -> QWidget* {
+            auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zentrik Message"),
+                                        QString::fromStdString(text), QMessageBox::Ok);
+            box->setObjectName(QStringLiteral("ZentrikMessage"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            if (bringToFront)
+                box->setWindowFlag(Qt::WindowStaysOnTopHint);
+            connect(box, &QDialog::finished, box, [finish] { finish(); });
+            connect(box, &QObject::destroyed, box, [finish] { finish(); });
+            if (bringToFront)
+                box->activateWindow();
+            return box;
+        },
+        stop);
 }
 
 ReminderAnswer QtUserDialogs::showReminder(const ReminderRequest& request, std::stop_token stop) {
     auto answer = std::make_shared<ReminderAnswer>();
-    const bool answered = showAndWait([&](std::function<void()> finish) -> QWidget* {
-        auto* box = new TfrmReminder;
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->lblTime->setText(QString::fromStdString(request.time));
-        box->lblDate->setText(QString::fromStdString(request.date));
-        box->lblRemindText->setText(QString::fromStdString(request.text));
-        box->edtMinutes->setText(QString::fromStdString(request.minutesText));
-        connect(box, &QDialog::finished, box, [box, answer, finish](int result) {
-            answer->snooze = result == QDialog::Accepted;
-            answer->hours = box->edtHours->text().toInt();
-            answer->minutes = box->edtMinutes->text().toInt();
-            finish();
-        });
-        connect(box, &QObject::destroyed, box, [finish] { finish(); });
-        return box;
-    }, stop);
+    const bool answered = showAndWait(
+        [&](std::function<void()> finish) -> QWidget* {
+            auto* box = new TfrmReminder;
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->lblTime->setText(QString::fromStdString(request.time));
+            box->lblDate->setText(QString::fromStdString(request.date));
+            box->lblRemindText->setText(QString::fromStdString(request.text));
+            box->edtMinutes->setText(QString::fromStdString(request.minutesText));
+            connect(box, &QDialog::finished, box, [box, answer, finish](int result) {
+                answer->snooze = result == QDialog::Accepted;
+                answer->hours = box->edtHours->text().toInt();
+                answer->minutes = box->edtMinutes->text().toInt();
+                finish();
+            });
+            connect(box, &QObject::destroyed, box, [finish] { finish(); });
+            return box;
+        },
+        stop);
     // Only a box that was answered has written its answer.
     return answered ? *answer : ReminderAnswer{};
 }

@@ -3,8 +3,8 @@
 // the other programs.
 #include "automation/RegistryObjectCreator.h"
 #include "common/TZKLogger.h"
-#include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/dbus/SdBusInstanceLock.h"
+#include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/dbus/SdBusMacroServer.h"
 #include "platform/linux/dynload/DlopenSharedLibraries.h"
 #include "platform/linux/events/ClockChangeSource.h"

@@ -2,7 +2,6 @@
 // the log says who asked. A fault inside a step ends the run, never the
 // program. Notices to the administration program never hold up the main loop.
 #include "RunFixture.h"
-
 #include "platform/SoundPlayer.h"
 #include "platform/UserDialogs.h"
 
@@ -118,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunStopTest, TheLogNamesWhoAskedTheRunToStop) {
     const std::pair<StopCause, const char*> causes[] = {
-        {StopCause::Exit, "the launcher's exit"}, {StopCause::SessionEnd, "the end of the session"}};
+        {StopCause::Exit, "the launcher's exit"},
+        {StopCause::SessionEnd, "the end of the session"}};
     for (const auto& [cause, who] : causes) {
         killDuringFirstStep(addTask("Paused", {"PAUSE: 60 seconds"}), cause);
         EXPECT_EQ(log.Count(std::string("Paused::Task \"Paused\" Stopped by ") + who + "."), 1)
@@ -127,7 +127,8 @@ TEST_F(RunStopTest, TheLogNamesWhoAskedTheRunToStop) {
 }
 
 TEST_F(RunStopTest, AFaultInsideAStepFailsItAndEndsTheRunCleanly) {
-    for (const auto mode : {StubbornDialogs::Mode::ThrowError, StubbornDialogs::Mode::ThrowNonError}) {
+    for (const auto mode :
+         {StubbornDialogs::Mode::ThrowError, StubbornDialogs::Mode::ThrowNonError}) {
         dialogs.mode = mode;
         runToEnd(addTask("Faulty", {"MESSAGE: \"boom\",1", "MAKEDIR: \"" + path("after") + "\""}));
     }

@@ -1,7 +1,6 @@
 // MESSAGE, REMINDER and SOUND read their parameters and reach the boxes and
 // the sound device through the ports; recording doubles stand in for both.
 #include "RunFixture.h"
-
 #include "platform/SoundPlayer.h"
 #include "platform/UserDialogs.h"
 
@@ -69,14 +68,15 @@ TEST_F(UserHandlersTest, ReminderShowsTheLaunchTimeAndRepeatsWhileSnoozed) {
     task->LaunchDateTime = encodeDateTime({2026, 12, 13, 15, 5, 7});
     dialogs.answers = {{true, 0, 0}, {false, 0, 2}};
     runToEnd(task);
-    EXPECT_EQ(dialogs.shown, (std::vector<std::string>(
-                                 2, "reminder|Call home|5|12/13/2026 3:05:07 PM")));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<std::string>(2, "reminder|Call home|5|12/13/2026 3:05:07 PM")));
     EXPECT_EQ(log.Count("R::Task \"R\" Ended."), 1);
 }
 
 TEST_F(UserHandlersTest, SoundPlaysWaitsOrStopsByItsMode) {
     runToEnd(addTask("S", {"SOUND: \"/tmp/a.wav\",0", "SOUND: \"/tmp/b.wav\",1", "SOUND: \"\",2"}));
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"async|/tmp/a.wav", "sync|/tmp/b.wav", "stop"}));
+    EXPECT_EQ(sound.calls,
+              (std::vector<std::string>{"async|/tmp/a.wav", "sync|/tmp/b.wav", "stop"}));
     EXPECT_TRUE(log.Has("Task \"S\" Ended.", kLogTaskStartEnd));
     EXPECT_FALSE(log.Has("(!)", kLogFailure));
 }

@@ -34,7 +34,9 @@ protected:
         trigger_.ScanTime = 1000;
         trigger_.setTaskList(list_.get());
         trigger_.setPreferences(prefs_.get());
-        trigger_.setLauncher([this](const TaskPtr& task, const std::string&) { launched_.push_back(task->TaskName); });
+        trigger_.setLauncher([this](const TaskPtr& task, const std::string&) {
+            launched_.push_back(task->TaskName);
+        });
         trigger_.setRunningTest([this](const std::string& name) { return running_ == name; });
         trigger_.setLateQuestion([this](const std::string& name, std::function<void(bool)> answer) {
             asked_.push_back(name);
@@ -213,7 +215,9 @@ TEST_F(TimerTriggerTest, AScheduleTheFileCannotTakeMovesOnInMemoryAndIsSavedLate
          [](const std::string& file, const std::string& good) { writeText(file, good); },
          "TASKS.ZKD:21:"},
         {"lock held elsewhere",
-         [&](const std::string&) { ASSERT_EQ(otherProgram->tryTake(), TaskFileLock::Attempt::Taken); },
+         [&](const std::string&) {
+             ASSERT_EQ(otherProgram->tryTake(), TaskFileLock::Attempt::Taken);
+         },
          [&](const std::string&, const std::string&) { otherProgram->release(); },
          "locked by another program"},
     };

@@ -40,8 +40,8 @@ TEST(ClockChangeSource, AStepOfASecondOrMoreEitherWayIsATimeChange) {
         std::chrono::nanoseconds before, after;
         bool step;
     } cases[] = {
-        {1000s, 1000s, false},          {1000s, 1000s + 900ms, false}, {1000s, 999s + 1ms, false},
-        {1000s, 1001s, true},           {1000s, 999s, true},           {1000s, 1000s + 1h, true},
+        {1000s, 1000s, false},      {1000s, 1000s + 900ms, false}, {1000s, 999s + 1ms, false},
+        {1000s, 1001s, true},       {1000s, 999s, true},           {1000s, 1000s + 1h, true},
         {1000s, 1000s - 24h, true},
     };
     for (const auto& c : cases)

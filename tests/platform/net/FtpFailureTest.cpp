@@ -1,11 +1,10 @@
 #include "FtpFixture.h"
 
-#include <stop_token>
-#include <thread>
-
 #include <csignal>
 #include <curl/curl.h>
 #include <functional>
+#include <stop_token>
+#include <thread>
 
 namespace zk::test {
 namespace {

@@ -2,10 +2,9 @@
 
 #include "platform/linux/dbus/ConversationNames.h"
 
-#include <systemd/sd-bus.h>
-
 #include <cerrno>
 #include <string_view>
+#include <systemd/sd-bus.h>
 
 namespace zk {
 
