@@ -27,6 +27,10 @@ public:
     std::string LogFile;
     // Lowest level that is written.
     std::atomic<std::int32_t> Threshold{0};
+    // Largest size of the log file in bytes (0: no limit). A line that takes
+    // the file past it moves the file to LogFile + ".1" (replacing the older
+    // one) and starts a new file, so the log never holds more than twice this.
+    std::atomic<std::int64_t> MaxSize{0};
 
     bool Enabled() const { return enabled_.load(); }
     void SetEnabled(bool on) { ToggleActivate(on); }
@@ -42,6 +46,9 @@ public:
     std::string GetFilePath() const;
 
 private:
+    void rotateIfFull();
+    void open();
+
     mutable std::shared_mutex fileMutex_; // shared by writers, exclusive to open and close
     std::FILE* file_ = nullptr;
     std::atomic<bool> enabled_{false};

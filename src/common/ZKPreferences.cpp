@@ -1,10 +1,10 @@
 #include "common/ZKPreferences.h"
 
-#include "taskmodel/Clock.h"
 #include "common/ProgramFolders.h"
 #include "platform/CommandChannel.h"
 #include "platform/RegistryStore.h"
 #include "platform/WindowFinder.h"
+#include "taskmodel/Clock.h"
 
 #include <array>
 #include <variant>
@@ -74,6 +74,9 @@ const std::array<Preference, 43> kPreferences{{
 }};
 
 constexpr const char* kNeverWritten = "ZentrikMessage";
+// Read apart from the table: a key without it is not from another version.
+constexpr const char* kLogSizeLimit = "LogSizeLimit";
+constexpr std::int32_t kDefaultLogSizeLimit = 4096; // KiB
 
 std::string defaultTaskFile() {
     return DataFolder() + "TASKS.ZKD";
@@ -115,6 +118,7 @@ void ZKPreferences::SetDefaults() {
     }
     TaskFile = defaultTaskFile();
     LogFile = defaultLogFile();
+    LogSizeLimit = kDefaultLogSizeLimit;
 }
 
 bool ZKPreferences::Load() {
@@ -158,6 +162,10 @@ bool ZKPreferences::Load() {
     }
     if (LogFile.empty())
         LogFile = defaultLogFile();
+    const auto sizeLimit = store_.readValue(HKCU, kProductKey, kLogSizeLimit);
+    LogSizeLimit = sizeLimit && sizeLimit->type == RegistryValueType::Dword && sizeLimit->dword > 0
+                       ? sizeLimit->dword
+                       : kDefaultLogSizeLimit;
     return true;
 }
 
@@ -180,7 +188,7 @@ bool ZKPreferences::Save() {
         if (!ok)
             return false;
     }
-    return true;
+    return store_.writeDword(HKCU, kProductKey, kLogSizeLimit, LogSizeLimit);
 }
 
 bool ZKPreferences::SetFlag(ZKFlag flag, bool value) {
@@ -238,7 +246,10 @@ bool ZKPreferences::SendStatusMessage(const std::string& text) {
     if (!windows_ || !macros_ || !windows_->windowExists("TfrmSettings", "Zentrik4 Settings"))
         return false;
     std::string macro = "MESSAGE: (" + formatStandardDateTime(SystemClock().now()) + "): " + text;
-    return macros_->executeMacro("Settings", "System", macro, MacroOptions{});
+    // Sent without waiting: a program that does not answer holds up nobody.
+    MacroOptions options;
+    options.wait = false;
+    return macros_->executeMacro("Settings", "System", macro, options);
 }
 
 std::string ZKPreferences::ProgramFolder() const {

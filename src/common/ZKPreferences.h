@@ -89,6 +89,10 @@ public:
     std::string LogFile;
     std::int32_t LogThreshold;
     bool LogEvents;
+    // "LogSizeLimit": the largest size of the log file in KiB before it is
+    // rotated (one older file is kept); 0 or less: the default. Keys of
+    // earlier versions lack it and keep their other values.
+    std::int32_t LogSizeLimit;
     std::string ZentrikMessage;
     bool WarnNoZentrik;
     bool WarnOnShutdown;

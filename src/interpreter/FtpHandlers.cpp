@@ -78,6 +78,7 @@ std::unique_ptr<FtpClient> newClient(ZKTaskInterpreter& run, const char* keyword
     std::unique_ptr<FtpClient> ftp = run.Services.net->newFtpClient();
     prepareLog(run);
     ftp->OnPITrail = trailWriter(run);
+    ftp->Timeouts.stop = run.stopToken();
     ftp->User = logon.user;
     ftp->Password = logon.password;
     ftp->RemoteHost = logon.host;

@@ -62,6 +62,7 @@ StepResult smtpStep(ZKTaskInterpreter& run, std::string parameters) {
     }
     const std::unique_ptr<SmtpClient> smtp = run.Services.net->newSmtpClient();
     smtp->MailServer = std::move(server);
+    smtp->Timeouts.stop = run.stopToken();
     smtp->From = std::move(sender);
     smtp->To = std::move(recipient);
     smtp->Cc = std::move(copy); // empty: no Cc header
@@ -99,6 +100,7 @@ StepResult popStep(ZKTaskInterpreter& run, std::string parameters) {
     {
         const std::unique_ptr<PopClient> pop = run.Services.net->newPopClient();
         pop->MailServer = std::move(server);
+        pop->Timeouts.stop = run.stopToken();
         pop->User = std::move(user);
         pop->Password = std::move(password);
         if (!pop->connect()) {

@@ -25,6 +25,8 @@ namespace {
 constexpr auto kRunPoll = std::chrono::milliseconds(100);
 // How long the write-back waits for a task-file lock that another program holds.
 constexpr auto kWriteBackLockWait = std::chrono::seconds(10);
+// How often a stopped script is asked whether it has ended.
+constexpr auto kStopPoll = std::chrono::milliseconds(10);
 
 // Runs work on the main thread where there is one (the objects and the engine are set up,
 // read and released there), else on the calling thread.
@@ -112,11 +114,12 @@ StepResult scriptStep(ZKTaskInterpreter& run, std::string parameters) {
         onMainThread(run, [&] { session.release(); });
         return scriptFault ? StepResult::Succeeded : StepResult::Failed;
     }
+    // A task that is being killed takes its script with it at once.
     while (engine.Run() != 0) {
-        // A task that is being killed takes its script with it.
-        if (run.terminated())
-            engine.SetRun(0);
-        std::this_thread::sleep_for(kRunPoll);
+        if (run.waitFor(kRunPoll))
+            continue;
+        engine.SetRun(0);
+        std::this_thread::sleep_for(kStopPoll);
     }
 
     onMainThread(run, [&] {

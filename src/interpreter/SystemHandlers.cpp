@@ -8,7 +8,6 @@
 #include "taskmodel/StepLine.h"
 
 #include <chrono>
-#include <thread>
 
 namespace zk {
 namespace {
@@ -31,8 +30,9 @@ StepResult pauseStep(ZKTaskInterpreter& run, std::string parameters) {
         milliseconds = numberBefore("second", 1'000);
     if (!milliseconds)
         return StepResult::Failed;
+    // A stop request ends the pause at once; the run then ends as stopped.
     if (*milliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(*milliseconds));
+        run.waitFor(std::chrono::milliseconds(*milliseconds));
     return StepResult::Succeeded;
 }
 

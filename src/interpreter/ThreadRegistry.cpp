@@ -16,9 +16,13 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
 } // namespace
 
 ThreadRegistry::~ThreadRegistry() {
-    for (const auto& entry : entries_)
-        entry->terminate();
+    stopAll(StopCause::Exit);
     entries_.clear(); // each run's destructor waits for its thread
+}
+
+void ThreadRegistry::stopAll(StopCause cause) {
+    for (const auto& entry : entries_)
+        entry->terminate(cause);
 }
 
 void ThreadRegistry::RegisterThread(std::unique_ptr<ZKTaskInterpreter> thread) {
@@ -37,17 +41,17 @@ bool ThreadRegistry::isTaskRunning(const std::string& name) const {
                        [&](const auto& e) { return !e->finished() && e->taskName() == name; });
 }
 
-bool ThreadRegistry::KillThread(int position) {
+bool ThreadRegistry::KillThread(int position, StopCause cause) {
     if (position < 0 || position >= Count())
         return false;
-    entries_[static_cast<std::size_t>(position)]->terminate();
+    entries_[static_cast<std::size_t>(position)]->terminate(cause);
     return true;
 }
 
 bool ThreadRegistry::killTask(const std::string& name) {
     for (const auto& entry : entries_)
         if (!entry->terminated() && sameNameIgnoringCase(entry->taskName(), name)) {
-            entry->terminate();
+            entry->terminate(StopCause::Kill);
             return true;
         }
     return false;

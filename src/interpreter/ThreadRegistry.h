@@ -17,14 +17,16 @@ public:
     ThreadRegistry() = default;
     ThreadRegistry(const ThreadRegistry&) = delete;
     ThreadRegistry& operator=(const ThreadRegistry&) = delete;
-    // Asks every run to stop and waits for them.
+    // Asks every run still going to stop (the program's exit) and waits for them.
     ~ThreadRegistry();
 
     void RegisterThread(std::unique_ptr<ZKTaskInterpreter> thread);
     // The first entry whose name equals name without regard to letter case, or -1.
     int FindThread(const std::string& name) const;
     // Asks the run at position to stop; true when there is such an entry.
-    bool KillThread(int position);
+    bool KillThread(int position, StopCause cause = StopCause::Kill);
+    // Asks every run to stop, for the same reason.
+    void stopAll(StopCause cause);
     // Stops the earliest run of the named task that has not been asked to stop
     // yet, so that a second "KILL: " reaches a second run of the same task.
     bool killTask(const std::string& name);

@@ -10,7 +10,7 @@
 #include "taskmodel/StepLine.h"
 
 #include <chrono>
-#include <thread>
+#include <stop_token>
 
 namespace zk {
 namespace {
@@ -34,7 +34,8 @@ StepResult messageStep(ZKTaskInterpreter& run, std::string parameters) {
         text = PopParameter(parameters);
         flag = PopParameter(parameters);
     }
-    run.Services.dialogs->showMessage(run.ThisTask->TaskName, text, flag != "0");
+    run.Services.dialogs->showMessage(run.ThisTask->TaskName, text, flag != "0",
+                                    run.stopToken());
     return StepResult::Succeeded;
 }
 
@@ -49,11 +50,12 @@ StepResult reminderStep(ZKTaskInterpreter& run, std::string parameters) {
     request.time = formatLongTime(run.ThisTask->LaunchDateTime);
     request.date = formatShortDate(run.ThisTask->LaunchDateTime);
     for (;;) {
-        const ReminderAnswer answer = run.Services.dialogs->showReminder(request);
+        const ReminderAnswer answer = run.Services.dialogs->showReminder(request, run.stopToken());
         if (!answer.snooze)
             break;
         const long long wait = static_cast<long long>(answer.hours) * 60 + answer.minutes;
-        std::this_thread::sleep_for(std::chrono::minutes(wait));
+        if (!run.waitFor(std::chrono::minutes(wait)))
+            break;
     }
     return StepResult::Succeeded;
 }
@@ -75,9 +77,13 @@ StepResult soundStep(ZKTaskInterpreter& run, std::string parameters) {
     case '0':
         ok = run.Services.sound->playAsync(file, error);
         break;
-    case '1':
-        ok = run.Services.sound->playSync(file, error);
+    case '1': {
+        // The sound playing is this step's own (one sound at a time), so a
+        // stop request may silence it.
+        const std::stop_callback silence(run.stopToken(), [&] { run.Services.sound->stop(); });
+        ok = run.terminated() || run.Services.sound->playSync(file, error) || run.terminated();
         break;
+    }
     case '2':
         ok = run.Services.sound->stop();
         break;

@@ -5,7 +5,6 @@
 #include "taskmodel/WaitStep.h"
 
 #include <chrono>
-#include <thread>
 
 namespace zk {
 namespace {
@@ -44,7 +43,8 @@ StepResult waitStep(ZKTaskInterpreter& run, std::string parameters) {
         found = window != 0;
         if (found && desktop->isVisible(window))
             break;
-        std::this_thread::sleep_for(std::chrono::seconds(p.interval));
+        if (!run.waitFor(std::chrono::seconds(p.interval)))
+            return StepResult::Succeeded; // stopped: the run ends, no action is taken
         elapsed += p.interval;
     }
     if (found)

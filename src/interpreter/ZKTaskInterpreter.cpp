@@ -19,9 +19,10 @@ constexpr const char* kSettingsCaption = "Zentrik4 Settings";
 
 } // namespace
 
-ZKTaskInterpreter::ZKTaskInterpreter(TaskPtr task, const InterpreterServices& services)
+ZKTaskInterpreter::ZKTaskInterpreter(TaskPtr task, const InterpreterServices& services,
+                                     std::string startedBy)
     : ThisTask(std::move(task)), StepList(ThisTask->Steps), Services(services),
-      taskName_(ThisTask->TaskName) {}
+      taskName_(ThisTask->TaskName), startedBy_(std::move(startedBy)) {}
 
 ZKTaskInterpreter::~ZKTaskInterpreter() {
     join();
@@ -29,10 +30,34 @@ ZKTaskInterpreter::~ZKTaskInterpreter() {
 
 void ZKTaskInterpreter::start() {
     thread_ = std::thread([this] {
-        RunSteps();
-        terminated_ = true;
+        // Nothing that goes wrong in a run may end the program: the run ends
+        // instead, with its running mark removed, and is released as usual.
+        try {
+            RunSteps();
+        } catch (const std::exception& error) {
+            endAfterFault(error.what());
+        } catch (...) {
+            endAfterFault("an unknown error");
+        }
         finished_ = true;
     });
+}
+
+void ZKTaskInterpreter::endAfterFault(const std::string& what) {
+    result_ = StepResult::Failed;
+    try {
+        WriteLog("(!) The run ended after an unexpected error: " + what, kLogFailure);
+        ThisTask->Running = false;
+        if (Services.runningMarks)
+            Services.runningMarks->UnmarkTaskRunning(taskName_);
+    } catch (...) {
+        // the log or the registry is what failed: the run ends all the same
+    }
+}
+
+void ZKTaskInterpreter::terminate(StopCause cause) {
+    if (!finished_ && stop_.request(cause))
+        WriteLog("Asked to stop by " + describeStopCause(cause) + ".", kLogLauncherEvent);
 }
 
 void ZKTaskInterpreter::join() {
@@ -50,25 +75,18 @@ void ZKTaskInterpreter::PostStatus(const std::string& text) {
     notifyAdministration("MESSAGE: " + StatusText, false);
 }
 
-// Notices go to the administration program only while its window exists;
-// the conversation itself runs on the main thread.
+// Notices go to the administration program only while its window exists.
+// The conversation runs on the run's own thread: a program that does not
+// answer holds up this run at most, never the launcher's main thread, and the
+// notices of one run reach the program in the order they were sent.
 void ZKTaskInterpreter::notifyAdministration(const std::string& macro, bool wait) {
     MacroClient* macros = Services.macros;
     WindowFinder* windows = Services.windows;
-    if (!macros || !windows)
+    if (!macros || !windows || !windows->windowExists(kSettingsClass, kSettingsCaption))
         return;
-    auto send = [macros, windows, macro, wait] {
-        MacroOptions options;
-        options.wait = wait;
-        if (windows->windowExists(kSettingsClass, kSettingsCaption))
-            macros->executeMacro("Settings", "System", macro, options);
-    };
-    if (!Services.mainThread)
-        send();
-    else if (wait)
-        Services.mainThread->call(send);
-    else
-        Services.mainThread->post(send);
+    MacroOptions options;
+    options.wait = wait;
+    macros->executeMacro("Settings", "System", macro, options);
 }
 
 StepResult ZKTaskInterpreter::DispatchStep(const std::string& keyword, const std::string& line) {
@@ -80,8 +98,23 @@ StepResult ZKTaskInterpreter::DispatchStep(const std::string& keyword, const std
     return handler(*this, ExtractParameters(line, keyword));
 }
 
+StepResult ZKTaskInterpreter::runStep(const std::string& keyword, const std::string& line) {
+    // A fault inside a handler fails its step; the run then ends as after
+    // any failed step.
+    try {
+        return DispatchStep(keyword, line);
+    } catch (const std::exception& error) {
+        WriteLog("(!) " + keyword + ": unexpected error: " + error.what(), kLogFailure);
+    } catch (...) {
+        WriteLog("(!) " + keyword + ": unexpected error", kLogFailure);
+    }
+    return StepResult::Failed;
+}
+
 void ZKTaskInterpreter::RunSteps() {
     WriteLog("Task Started", kLogTaskStartEnd);
+    if (!startedBy_.empty())
+        WriteLog("Started by " + startedBy_, kLogTaskStartEnd);
     WorkingCopy = std::make_unique<ZKTask>();
     AssignTask(*ThisTask, *WorkingCopy);
     PostStatus("Task started: " + ThisTask->TaskName);
@@ -94,7 +127,7 @@ void ZKTaskInterpreter::RunSteps() {
 
     StepResult result = StepResult::Succeeded;
     while (StepIndex < static_cast<int>(StepList.size()) && result == StepResult::Succeeded &&
-           !terminated_) {
+           !stop_.requested()) {
         const std::string& line = StepList[static_cast<std::size_t>(StepIndex)];
         if (ThisTask->isStepDisabled(static_cast<std::size_t>(StepIndex))) {
             // switched off: no log line, no result
@@ -103,7 +136,14 @@ void ZKTaskInterpreter::RunSteps() {
         } else {
             WriteLog(line, kLogStepDetail);
             const std::string keyword = ExtractKeyword(line);
-            result = DispatchStep(keyword, line);
+            result = runStep(keyword, line);
+            if (stop_.requested()) {
+                // The stop request ended the step's wait: no failure of its own.
+                WriteLog("Step stopped.", kLogStepDetail);
+                result = StepResult::Succeeded;
+                ++StepIndex;
+                break;
+            }
             switch (result) {
             case StepResult::Succeeded:
                 WriteLog("Step Okay", kLogStepDetail);
@@ -127,7 +167,11 @@ void ZKTaskInterpreter::RunSteps() {
     if (Services.runningMarks)
         Services.runningMarks->UnmarkTaskRunning(taskName_);
     notifyAdministration("TASKEND: " + taskName_, true);
-    WriteLog("Task \"" + taskName_ + "\" Ended.", kLogTaskStartEnd);
+    if (stop_.requested())
+        WriteLog("Task \"" + taskName_ + "\" Stopped by " + describeStopCause(stop_.cause()) + ".",
+                 kLogTaskStartEnd);
+    else
+        WriteLog("Task \"" + taskName_ + "\" Ended.", kLogTaskStartEnd);
     switch (result) {
     case StepResult::Succeeded:
         PostStatus("Task ended: " + taskName_);
@@ -162,12 +206,14 @@ void ZKTaskInterpreter::startFollowOnTask() {
         return;
     }
     // The run is over, so the launch is queued rather than waited for.
-    Services.mainThread->post(
-        [task = ChainTask, &services = Services] { LaunchTask(task, services); });
+    Services.mainThread->post([task = ChainTask, &services = Services, from = taskName_] {
+        LaunchTask(task, services, "follow-on of \"" + from + "\"");
+    });
 }
 
-void LaunchTask(const TaskPtr& task, const InterpreterServices& services) {
-    auto interpreter = std::make_unique<ZKTaskInterpreter>(task, services);
+void LaunchTask(const TaskPtr& task, const InterpreterServices& services,
+                const std::string& startedBy) {
+    auto interpreter = std::make_unique<ZKTaskInterpreter>(task, services, startedBy);
     ZKTaskInterpreter& run = *interpreter;
     services.threads->RegisterThread(std::move(interpreter));
     run.start();

@@ -4,11 +4,13 @@
 // and end, and tells the administration program what is happening.
 
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/RunStop.h"
 #include "interpreter/StepResult.h"
 #include "platform/FtpClient.h"
 #include "taskmodel/ZKTask.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,7 +20,8 @@ namespace zk {
 
 class ZKTaskInterpreter {
 public:
-    ZKTaskInterpreter(TaskPtr task, const InterpreterServices& services);
+    ZKTaskInterpreter(TaskPtr task, const InterpreterServices& services,
+                      std::string startedBy = {});
     ZKTaskInterpreter(const ZKTaskInterpreter&) = delete;
     ZKTaskInterpreter& operator=(const ZKTaskInterpreter&) = delete;
     // Waits for the thread, which must have been asked to stop or have ended.
@@ -26,9 +29,16 @@ public:
 
     // Starts the run on a new thread.
     void start();
-    // A stop request: the run ends before its next step.
-    void terminate() { terminated_ = true; }
-    bool terminated() const { return terminated_; }
+    // A stop request: the step under way ends its wait at once and the run
+    // ends before its next step; the log says who asked.
+    void terminate(StopCause cause = StopCause::Kill);
+    // Asked to stop, or ended.
+    bool terminated() const { return stop_.requested() || finished_; }
+    // The run's one wait: true when the whole duration passed, false when
+    // the run was asked to stop meanwhile.
+    bool waitFor(std::chrono::milliseconds duration) const { return stop_.waitFor(duration); }
+    // Fires on a stop request: for the ports that wait on the run's behalf.
+    std::stop_token stopToken() const { return stop_.token(); }
     // Set as the thread's very last action: the thread can be joined at once.
     bool finished() const { return finished_; }
     void join();
@@ -72,9 +82,12 @@ public:
 private:
     void notifyAdministration(const std::string& macro, bool wait);
     void startFollowOnTask();
+    StepResult runStep(const std::string& keyword, const std::string& line);
+    void endAfterFault(const std::string& what);
 
     std::string taskName_;
-    std::atomic<bool> terminated_ = false;
+    std::string startedBy_;
+    RunStop stop_;
     std::atomic<bool> finished_ = false;
     StepResult result_ = StepResult::Succeeded;
     std::thread thread_;
@@ -82,7 +95,10 @@ private:
 
 // The one way to start a task: creates an interpreter, registers it with the
 // thread registry and starts its thread. Call on the main thread; services
-// must name the registry and the main-thread invoker.
-void LaunchTask(const TaskPtr& task, const InterpreterServices& services);
+// must name the registry and the main-thread invoker. startedBy says which
+// trigger or request launched it ("schedule", "hotkey", "LAUNCH"...) and is
+// logged with the start; empty: not logged.
+void LaunchTask(const TaskPtr& task, const InterpreterServices& services,
+                const std::string& startedBy = {});
 
 } // namespace zk

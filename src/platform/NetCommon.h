@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 namespace zk {
@@ -13,10 +14,16 @@ struct NetError {
     std::string text;  // one line for the user: what failed and the server's own words
 };
 
-// Bounds that make a dead or silent server fail an action in bounded time.
+// Bounds that make a dead or silent server fail an action in bounded time,
+// and the stop request that ends it at once.
 struct NetTimeouts {
-    std::chrono::milliseconds connect{30'000}; // to establish the connection, TLS included
-    std::chrono::milliseconds stall{60'000};   // without a reply or a single byte of data
+    NetTimeouts(std::chrono::milliseconds connectTime = std::chrono::seconds(30),
+                std::chrono::milliseconds stallTime = std::chrono::seconds(60))
+        : connect(connectTime), stall(stallTime) {}
+
+    std::chrono::milliseconds connect; // to establish the connection, TLS included
+    std::chrono::milliseconds stall;   // without a reply or a single byte of data
+    std::stop_token stop; // a request on it aborts the action under way (the run is stopped)
 };
 
 // Receives each protocol line, commands sent and replies received alike,

@@ -4,6 +4,7 @@
 // call waits until its own box is closed, while the program's main thread and
 // other tasks go on (several boxes may be open at once).
 
+#include <stop_token>
 #include <string>
 
 namespace zk {
@@ -27,12 +28,13 @@ public:
     // A box captioned with the name of the task that shows it, with an
     // information icon, the text and an OK button. bringToFront: the
     // program's own box raised to the foreground; otherwise a plain box
-    // without owner. Returns when the box is closed.
+    // without owner. Returns when the box is closed, or at once when stop
+    // fires (the box is then closed).
     virtual void showMessage(const std::string& taskName, const std::string& text,
-                             bool bringToFront) = 0;
-    // The reminder box; returns how it was closed. A program that is ending
-    // answers "Off".
-    virtual ReminderAnswer showReminder(const ReminderRequest& request) = 0;
+                             bool bringToFront, std::stop_token stop) = 0;
+    // The reminder box; returns how it was closed. A program that is ending,
+    // or a stop request, answers "Off".
+    virtual ReminderAnswer showReminder(const ReminderRequest& request, std::stop_token stop) = 0;
 };
 
 } // namespace zk

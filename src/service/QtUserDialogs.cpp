@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <future>
+#include <QPointer>
+#include <condition_variable>
 #include <memory>
 #include <vector>
+#include <mutex>
 
 namespace zk {
 
@@ -19,68 +21,97 @@ QtUserDialogs::~QtUserDialogs() {
     closeAll();
 }
 
-void QtUserDialogs::showAndWait(const std::function<QWidget*(std::function<void()> finish)>& make) {
-    auto closed = std::make_shared<std::promise<void>>();
-    std::future<void> done = closed->get_future();
-    const bool shown = mainThread_.call([&, closed] {
+bool QtUserDialogs::showAndWait(const std::function<QWidget*(std::function<void()> finish)>& make,
+                                std::stop_token stop) {
+    struct Waiting {
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        bool closed = false;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    auto shownBox = std::make_shared<QPointer<QWidget>>(); // main thread only
+    const bool shown = mainThread_.call([&, waiting, shownBox] {
         auto once = std::make_shared<bool>(false);
         QWidget** self = new QWidget*(nullptr);
-        std::function<void()> finish = [this, closed, once, self] {
+        std::function<void()> finish = [this, waiting, once, self] {
             if (*once)
                 return;
             *once = true;
             open_.erase(*self);
             delete self;
-            closed->set_value();
+            std::lock_guard lock(waiting->mutex);
+            waiting->closed = true;
+            waiting->changed.notify_all();
         };
         QWidget* box = make(finish);
         *self = box;
+        *shownBox = box;
         open_[box] = finish;
         box->show();
         box->raise();
     });
-    if (shown)
-        done.wait();
+    if (!shown)
+        return false;
+    std::unique_lock lock(waiting->mutex);
+    if (waiting->changed.wait(lock, stop, [&] { return waiting->closed; }))
+        return true;
+    // The run was asked to stop: its box goes away with it.
+    mainThread_.post([this, shownBox] {
+        QWidget* box = *shownBox;
+        if (!box)
+            return;
+        if (const auto open = open_.find(box); open != open_.end()) {
+            const std::function<void()> finish = open->second;
+            finish();
+        }
+        box->deleteLater();
+    });
+    return false;
 }
 
 void QtUserDialogs::showMessage(const std::string& taskName, const std::string& text,
-                                bool bringToFront) {
-    showAndWait([&](std::function<void()> finish) -> QWidget* {
-        auto* box = new QMessageBox(QMessageBox::Information,
-                                    taskName.empty() ? QStringLiteral("Zentrik Message")
-                                                     : QString::fromStdString(taskName),
-                                    QString::fromStdString(text), QMessageBox::Ok);
-        box->setObjectName(QStringLiteral("ZentrikMessage"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        if (bringToFront)
-            box->setWindowFlag(Qt::WindowStaysOnTopHint);
-        connect(box, &QDialog::finished, box, [finish] { finish(); });
-        connect(box, &QObject::destroyed, box, [finish] { finish(); });
-        if (bringToFront)
-            box->activateWindow();
-        return box;
-    });
+                                bool bringToFront, std::stop_token stop) {
+    showAndWait(
+        [&](std::function<void()> finish) -> QWidget* {
+            auto* box = new QMessageBox(QMessageBox::Information,
+                                        taskName.empty() ? QStringLiteral("Zentrik Message")
+                                                         : QString::fromStdString(taskName),
+                                        QString::fromStdString(text), QMessageBox::Ok);
+            box->setObjectName(QStringLiteral("ZentrikMessage"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            if (bringToFront)
+                box->setWindowFlag(Qt::WindowStaysOnTopHint);
+            connect(box, &QDialog::finished, box, [finish] { finish(); });
+            connect(box, &QObject::destroyed, box, [finish] { finish(); });
+            if (bringToFront)
+                box->activateWindow();
+            return box;
+        },
+        stop);
 }
 
-ReminderAnswer QtUserDialogs::showReminder(const ReminderRequest& request) {
+ReminderAnswer QtUserDialogs::showReminder(const ReminderRequest& request, std::stop_token stop) {
     auto answer = std::make_shared<ReminderAnswer>();
-    showAndWait([&](std::function<void()> finish) -> QWidget* {
-        auto* box = new TfrmReminder;
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->lblTime->setText(QString::fromStdString(request.time));
-        box->lblDate->setText(QString::fromStdString(request.date));
-        box->lblRemindText->setText(QString::fromStdString(request.text));
-        box->edtMinutes->setText(QString::fromStdString(request.minutesText));
-        connect(box, &QDialog::finished, box, [box, answer, finish](int result) {
-            answer->snooze = result == QDialog::Accepted;
-            answer->hours = box->edtHours->text().toInt();
-            answer->minutes = box->edtMinutes->text().toInt();
-            finish();
-        });
-        connect(box, &QObject::destroyed, box, [finish] { finish(); });
-        return box;
-    });
-    return *answer;
+    const bool answered = showAndWait(
+        [&](std::function<void()> finish) -> QWidget* {
+            auto* box = new TfrmReminder;
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->lblTime->setText(QString::fromStdString(request.time));
+            box->lblDate->setText(QString::fromStdString(request.date));
+            box->lblRemindText->setText(QString::fromStdString(request.text));
+            box->edtMinutes->setText(QString::fromStdString(request.minutesText));
+            connect(box, &QDialog::finished, box, [box, answer, finish](int result) {
+                answer->snooze = result == QDialog::Accepted;
+                answer->hours = box->edtHours->text().toInt();
+                answer->minutes = box->edtMinutes->text().toInt();
+                finish();
+            });
+            connect(box, &QObject::destroyed, box, [finish] { finish(); });
+            return box;
+        },
+        stop);
+    // Only a box that was answered has written its answer.
+    return answered ? *answer : ReminderAnswer{};
 }
 
 namespace {
@@ -156,7 +187,7 @@ int QtUserDialogs::messageBox(const std::string& prompt, int buttons, const std:
         });
         connect(box, &QObject::destroyed, box, [finish] { finish(); });
         return box;
-    });
+    }, std::stop_token{});
     return *answer;
 }
 
@@ -178,7 +209,7 @@ std::optional<std::string> QtUserDialogs::inputBox(const std::string& prompt,
         });
         connect(box, &QObject::destroyed, box, [finish] { finish(); });
         return box;
-    });
+    }, std::stop_token{});
     return *answer;
 }
 

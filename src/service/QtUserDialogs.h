@@ -24,9 +24,9 @@ public:
     explicit QtUserDialogs(MainThreadInvoker& mainThread);
     ~QtUserDialogs() override;
 
-    void showMessage(const std::string& taskName, const std::string& text,
-                     bool bringToFront) override;
-    ReminderAnswer showReminder(const ReminderRequest& request) override;
+    void showMessage(const std::string& taskName, const std::string& text, bool bringToFront,
+                     std::stop_token stop) override;
+    ReminderAnswer showReminder(const ReminderRequest& request, std::stop_token stop) override;
     // MsgBox: the buttons, icon and default button of its Buttons argument;
     // closed by the launcher's end it answers as Escape would.
     int messageBox(const std::string& prompt, int buttons, const std::string& title) override;
@@ -38,8 +38,10 @@ public:
 
 private:
     // Shows box on the main thread and waits until finish has been called
-    // from its finished signal (or closeAll).
-    void showAndWait(const std::function<QWidget*(std::function<void()> finish)>& make);
+    // from its finished signal (or closeAll): true. When stop fires first,
+    // the box is closed and the result is false.
+    bool showAndWait(const std::function<QWidget*(std::function<void()> finish)>& make,
+                     std::stop_token stop);
 
     MainThreadInvoker& mainThread_;
     std::map<QWidget*, std::function<void()>> open_; // box → its finish, main thread only

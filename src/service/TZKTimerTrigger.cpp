@@ -15,6 +15,8 @@ namespace {
 
 // A period of 0 (or less) from the registry would make the timer spin.
 constexpr int kFallbackScanTime = 1000;
+// How often a schedule kept in memory is tried again on the task file.
+constexpr auto kSaveRetry = std::chrono::seconds(5);
 
 } // namespace
 
@@ -77,6 +79,7 @@ void TZKTimerTrigger::armWake() {
 void TZKTimerTrigger::ScanForTasks() {
     if (!list_)
         return;
+    retryUnsaved();
     const DateTime now = clock_.now();
     const double oneSecond = 1.0 / 86400.0;
     const int tolerance = std::max(ScanTime, 0) / 1000;
@@ -102,7 +105,7 @@ void TZKTimerTrigger::ScanForTasks() {
 
 bool TZKTimerTrigger::HandleOnTimeTask(const TaskPtr& task) {
     if (launch_)
-        launch_(task);
+        launch_(task, "schedule");
     Reschedule(task->TaskName);
     return true;
 }
@@ -127,7 +130,7 @@ bool TZKTimerTrigger::HandleLateTask(const TaskPtr& task) {
     bool launched = false;
     if (task->LateFlags & LateFlag::RunImmediately) {
         if (launch_)
-            launch_(task);
+            launch_(task, "schedule (late)");
         launched = true;
     }
     Reschedule(task->TaskName);
@@ -139,7 +142,7 @@ void TZKTimerTrigger::answerLateQuestion(const TaskPtr& task, bool yes) {
     held_.erase(task->TaskName);
     if (yes) {
         if (launch_)
-            launch_(task);
+            launch_(task, "schedule (late, on the user's answer)");
     } else if (preferences_) {
         preferences_->UnmarkTaskRunning(task->TaskName);
     }
@@ -149,44 +152,129 @@ void TZKTimerTrigger::answerLateQuestion(const TaskPtr& task, bool yes) {
 }
 
 void TZKTimerTrigger::Reschedule(const std::string& name) {
-    // Taking the lock reloads the list: the task is found again by name.
-    if (!list_ || !list_->LockTaskFile())
+    if (!list_)
         return;
-    if (const TaskPtr task = list_->taskNamed(name)) {
-        if (task->Frequency != 0) {
-            const std::int32_t flags = task->LateFlags;
-            // A repeating task without any rescheduling choice would be due
-            // again at every scan: it moves on from its set time.
-            const bool fromSetTime =
-                (flags & LateFlag::RelativeToSetTime) ||
-                !(flags & (LateFlag::RelativeToLaunchTime | LateFlag::Disable));
-            bool moved = true;
-            if (fromSetTime)
-                moved = AdvanceSchedule(*task, false, clock_) == AdvanceResult::Advanced;
-            if (moved && (flags & LateFlag::RelativeToLaunchTime))
-                moved = AdvanceSchedule(*task, true, clock_) == AdvanceResult::Advanced;
-            if (!moved) {
-                // A schedule that cannot move would launch the task at every
-                // scan: the task is switched off instead.
-                task->Active = false;
-                if (log_)
-                    log_->LogEvent("(!) The schedule of task \"" + name +
-                                       "\" cannot be advanced; the task is disabled.",
-                                   kLogFailure);
-            }
-            if (flags & LateFlag::Disable)
-                task->Active = false;
-        } else {
-            task->Active = false;
+    // Taking the lock reloads the list: the task is found again by name.
+    if (!list_->LockTaskFile()) {
+        // The list is as it was: its task moves on in memory.
+        if (const TaskPtr task = list_->taskNamed(name)) {
+            advance(*task);
+            keepInMemory(*task, list_->lockFailure());
         }
-        const auto error = list_->SaveToFile();
-        if (error && log_)
-            log_->LogEvent("(!) The task file could not be saved: " + error->describe(),
-                           kLogFailure);
-        if (preferences_)
-            preferences_->SetFlag(ZKFlag::ZentrikChange, true);
+        return;
+    }
+    if (const TaskPtr task = list_->taskNamed(name)) {
+        applyUnsaved(); // the file may still hold schedules kept in memory
+        advance(*task);
+        if (const auto error = list_->SaveToFile()) {
+            keepInMemory(*task, *error);
+        } else {
+            unsaved_.clear();
+            if (preferences_)
+                preferences_->SetFlag(ZKFlag::ZentrikChange, true);
+            saved();
+        }
     }
     list_->UnlockTaskFile();
+}
+
+void TZKTimerTrigger::advance(ZKTask& task) {
+    if (task.Frequency == 0) {
+        task.Active = false;
+        return;
+    }
+    const std::int32_t flags = task.LateFlags;
+    // A repeating task without any rescheduling choice would be due again at
+    // every scan: it moves on from its set time.
+    const bool fromSetTime = (flags & LateFlag::RelativeToSetTime) ||
+                             !(flags & (LateFlag::RelativeToLaunchTime | LateFlag::Disable));
+    bool moved = true;
+    if (fromSetTime)
+        moved = AdvanceSchedule(task, false, clock_) == AdvanceResult::Advanced;
+    if (moved && (flags & LateFlag::RelativeToLaunchTime))
+        moved = AdvanceSchedule(task, true, clock_) == AdvanceResult::Advanced;
+    if (!moved) {
+        // A schedule that cannot move would launch the task at every scan:
+        // the task is switched off instead.
+        task.Active = false;
+        if (log_)
+            log_->LogEvent("(!) The schedule of task \"" + task.TaskName +
+                               "\" cannot be advanced; the task is disabled.",
+                           kLogFailure);
+    }
+    if (flags & LateFlag::Disable)
+        task.Active = false;
+}
+
+void TZKTimerTrigger::keepInMemory(const ZKTask& task, const TaskFileError& problem) {
+    unsaved_[task.TaskName] = {task.LaunchDateTime, task.Active};
+    nextRetry_ = std::chrono::steady_clock::now() + kSaveRetry;
+    reportSaveProblem(problem);
+}
+
+// A reload from a file that still holds the old schedules must not make
+// their tasks due again. A schedule the user has moved on since is theirs.
+void TZKTimerTrigger::applyUnsaved() {
+    for (const auto& [name, schedule] : unsaved_) {
+        const TaskPtr task = list_->taskNamed(name);
+        if (!task || task->LaunchDateTime.value > schedule.launch.value)
+            continue;
+        task->LaunchDateTime = schedule.launch;
+        if (!schedule.active)
+            task->Active = false;
+    }
+}
+
+void TZKTimerTrigger::retryUnsaved() {
+    if (unsaved_.empty() || !list_)
+        return;
+    applyUnsaved();
+    if (std::chrono::steady_clock::now() < nextRetry_)
+        return;
+    nextRetry_ = std::chrono::steady_clock::now() + kSaveRetry;
+    if (!list_->LockTaskFile()) {
+        reportSaveProblem(list_->lockFailure());
+        return;
+    }
+    applyUnsaved();
+    if (const auto error = list_->SaveToFile()) {
+        reportSaveProblem(*error);
+    } else {
+        unsaved_.clear();
+        if (preferences_)
+            preferences_->SetFlag(ZKFlag::ZentrikChange, true);
+        saved();
+    }
+    list_->UnlockTaskFile();
+}
+
+// Once per problem: a task due every few seconds must not fill the log.
+void TZKTimerTrigger::reportSaveProblem(const TaskFileError& problem) {
+    const std::string text = problem.describe();
+    if (text == reportedProblem_)
+        return;
+    reportedProblem_ = text;
+    if (log_)
+        log_->LogEvent("(!) The task file cannot be saved, schedules are kept in memory until it "
+                       "can: " +
+                           text,
+                       kLogFailure);
+    if (preferences_)
+        preferences_->SendStatusMessage("The task file cannot be saved: " + text);
+    if (onSaveProblem_)
+        onSaveProblem_(text);
+}
+
+void TZKTimerTrigger::saved() {
+    if (reportedProblem_.empty())
+        return;
+    reportedProblem_.clear();
+    if (log_)
+        log_->LogEvent("The task file is saved again.", kLogLauncherEvent);
+    if (preferences_)
+        preferences_->SendStatusMessage("The task file is saved again.");
+    if (onSaveProblem_)
+        onSaveProblem_({});
 }
 
 } // namespace zk

@@ -62,12 +62,13 @@ void TZKWinTrigger::hotkeyPressed(int id) {
     if (!task || !task->Active || task->Running || (isRunning_ && isRunning_(task->TaskName)))
         return;
     if (launch_)
-        launch_(task);
+        launch_(task, "hotkey " + task->Hotkey);
 }
 
 // Each subscribed task once per event, in list order; the count is read
 // anew at every step.
-std::vector<TaskPtr> TZKWinTrigger::launchSubscribers(std::int32_t eventBit, bool onlyEnabled) {
+std::vector<TaskPtr> TZKWinTrigger::launchSubscribers(std::int32_t eventBit, bool onlyEnabled,
+                                                      const char* eventName) {
     std::vector<TaskPtr> launched;
     if (!list_ || !launch_)
         return launched;
@@ -75,7 +76,7 @@ std::vector<TaskPtr> TZKWinTrigger::launchSubscribers(std::int32_t eventBit, boo
         const TaskPtr task = list_->TaskAt(i);
         if (task && task->hasTrigger(Trigger::WindowsEvents) && (task->Events & eventBit) &&
             (task->Active || !onlyEnabled)) {
-            launch_(task);
+            launch_(task, std::string("the system event \"") + eventName + "\"");
             launched.push_back(task);
         }
     }
@@ -83,25 +84,25 @@ std::vector<TaskPtr> TZKWinTrigger::launchSubscribers(std::int32_t eventBit, boo
 }
 
 void TZKWinTrigger::DoTimeChange() {
-    launchSubscribers(Event::TimeChange, false);
+    launchSubscribers(Event::TimeChange, false, "Time Change");
 }
 void TZKWinTrigger::DoMemChange() {
-    launchSubscribers(Event::LowMemory, true);
+    launchSubscribers(Event::LowMemory, true, "Low Memory");
 }
 void TZKWinTrigger::DoDevChange() {
-    launchSubscribers(Event::DeviceChange, true);
+    launchSubscribers(Event::DeviceChange, true, "Device Change");
 }
 void TZKWinTrigger::DoDispChange() {
-    launchSubscribers(Event::DisplayChange, true);
+    launchSubscribers(Event::DisplayChange, true, "Display Change");
 }
 void TZKWinTrigger::DoPalChange() {
-    launchSubscribers(Event::PaletteChange, true);
+    launchSubscribers(Event::PaletteChange, true, "Palette Change");
 }
 void TZKWinTrigger::DoSpoolChange() {
-    launchSubscribers(Event::SpoolerChange, true);
+    launchSubscribers(Event::SpoolerChange, true, "Spooler Change");
 }
 std::vector<TaskPtr> TZKWinTrigger::DoEndSession() {
-    return launchSubscribers(Event::EndSession, true);
+    return launchSubscribers(Event::EndSession, true, "End Session");
 }
 
 } // namespace zk

@@ -29,7 +29,8 @@ class ZKTaskList;
 
 class TZKWinTrigger final : public QObject {
 public:
-    using Launcher = std::function<void(const TaskPtr&)>;
+    // Launches a task; startedBy names the trigger for the log.
+    using Launcher = std::function<void(const TaskPtr&, const std::string& startedBy)>;
     using RunningTest = std::function<bool(const std::string& taskName)>;
 
     explicit TZKWinTrigger(QObject* owner = nullptr);
@@ -60,7 +61,8 @@ public:
     std::vector<TaskPtr> DoEndSession();
 
 private:
-    std::vector<TaskPtr> launchSubscribers(std::int32_t eventBit, bool onlyEnabled);
+    std::vector<TaskPtr> launchSubscribers(std::int32_t eventBit, bool onlyEnabled,
+                                           const char* eventName);
 
     GlobalHotkeys* hotkeys_ = nullptr;
     QSocketNotifier* hotkeyEvents_ = nullptr;

@@ -44,7 +44,7 @@ void TZKWindowTrigger::CheckTasks() {
         if (!seenWindows_.insert(window).second)
             continue;
         if (const TaskPtr task = list_->TaskAt(taskPositions_[j]); task && launch_)
-            launch_(task);
+            launch_(task, "the window \"" + watchedTitles_[j] + "\"");
     }
 }
 

@@ -20,7 +20,8 @@ class ZKTaskList;
 
 class TZKWindowTrigger final : public QObject {
 public:
-    using Launcher = std::function<void(const TaskPtr&)>;
+    // Launches a task; startedBy names the trigger for the log.
+    using Launcher = std::function<void(const TaskPtr&, const std::string& startedBy)>;
 
     explicit TZKWindowTrigger(QObject* owner = nullptr);
 

@@ -99,26 +99,37 @@ TfrmMain::TfrmMain(const LauncherPorts& ports)
     connect(&tmrCheckReg, &QTimer::timeout, this, [this] { tmrCheckRegTimer(); });
 
     ZKTTrigger->setObjectName(QStringLiteral("ZKTTrigger"));
-    ZKTTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
+    const auto launcher = [this](const TaskPtr& task, const std::string& startedBy) {
+        launch(task, startedBy);
+    };
+    ZKTTrigger->setLauncher(launcher);
     ZKTTrigger->setRunningTest(
         [this](const std::string& name) { return threads_ && threads_->isTaskRunning(name); });
     ZKWTrigger->setObjectName(QStringLiteral("ZKWTrigger"));
-    ZKWTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
+    ZKWTrigger->setLauncher(launcher);
     ZKWTrigger->setRunningTest(
         [this](const std::string& name) { return threads_ && threads_->isTaskRunning(name); });
     ZKWTrigger->setHotkeys(ports_.hotkeys);
     ZKWndTrigger->setObjectName(QStringLiteral("ZKWndTrigger"));
     ZKWndTrigger->setWindows(ports_.desktop);
-    ZKWndTrigger->setLauncher([this](const TaskPtr& task) { launch(task); });
+    ZKWndTrigger->setLauncher(launcher);
     ZKTTrigger->setLateQuestion([this](const std::string& name, std::function<void(bool)> answer) {
         askLateQuestion(name, std::move(answer));
     });
+    ZKTTrigger->setSaveProblemHandler(
+        [this](const std::string& problem) { showTaskFileProblem(problem); });
 }
 
 TfrmMain::~TfrmMain() {
     if (ports_.server)
         ports_.server->stop();
     invoker_->stop();
+    dialogs_->closeAll();
+    // The runs end (they were asked to) while the log, the preferences and
+    // the boxes they use are still there.
+    if (threads_)
+        threads_->stopAll(endCause_);
+    threads_.reset();
 }
 
 void TfrmMain::logEvent(const std::string& text, int level) {
@@ -129,8 +140,8 @@ bool TfrmMain::settingsWindowExists() {
     return ports_.windows && ports_.windows->windowExists(kSettingsClass, kSettingsCaption);
 }
 
-void TfrmMain::launch(const TaskPtr& task) {
-    LaunchTask(task, services_);
+void TfrmMain::launch(const TaskPtr& task, const std::string& startedBy) {
+    LaunchTask(task, services_, startedBy);
 }
 
 bool TfrmMain::FormCreate() {
@@ -195,6 +206,7 @@ bool TfrmMain::FormCreate() {
             *ZKWTrigger, ports_.systemEvents, [this] { EndSession(); }, this);
         ZKLogObj.LogFile = prefs.LogFile;
         ZKLogObj.Threshold = prefs.LogThreshold;
+        ZKLogObj.MaxSize = static_cast<std::int64_t>(prefs.LogSizeLimit) * 1024;
         if (prefs.LogEvents)
             ZKLogObj.ToggleActivate(true);
         if (!loaded.ok())
@@ -317,7 +329,8 @@ void TfrmMain::createTray() {
 }
 
 // The icon shows whether processing is paused; the tip how many tasks are
-// active and which comes next.
+// active and which comes next, and it warns while schedules cannot be saved
+// to the task file.
 void TfrmMain::updateTrayStatus() {
     if (!TrayIcon)
         return;
@@ -332,6 +345,9 @@ void TfrmMain::updateTrayStatus() {
         tip += QStringLiteral("\nNext: %1 at %2")
                    .arg(QString::fromStdString(next->TaskName),
                         QString::fromStdString(formatStandardDateTime(next->LaunchDateTime)));
+    if (!taskFileProblem_.empty())
+        tip += QStringLiteral("\nCannot save the task file: ") +
+               QString::fromStdString(taskFileProblem_);
     if (TrayIcon->toolTip() != tip)
         TrayIcon->setToolTip(tip);
 }
@@ -344,6 +360,11 @@ void TfrmMain::showAbout() {
                            .arg(QStringLiteral(ZK_VERSION),
                                 QString::fromStdString(preferences_->TaskFile).toHtmlEscaped(),
                                 QString::fromStdString(preferences_->LogFile).toHtmlEscaped()));
+}
+
+void TfrmMain::showTaskFileProblem(const std::string& problem) {
+    taskFileProblem_ = problem;
+    updateTrayStatus();
 }
 
 void TfrmMain::openSettings() {
@@ -382,8 +403,12 @@ void TfrmMain::tmrCheckRegTimer() {
         ReloadTasks();
         prefs.SetFlag(ZKFlag::PrefsChanged, false);
     }
-    if (threads_->ReleaseEndedThreads() && settingsWindowExists() && ports_.macros)
-        ports_.macros->executeMacro("Settings", "System", "UPDATE");
+    // Sent without waiting: the main thread never waits on another program.
+    if (threads_->ReleaseEndedThreads() && settingsWindowExists() && ports_.macros) {
+        MacroOptions options;
+        options.wait = false;
+        ports_.macros->executeMacro("Settings", "System", "UPDATE", options);
+    }
     updateTrayStatus();
     tmrCheckReg.start();
 }
@@ -473,7 +498,7 @@ void TfrmMain::SystemExecuteMacro(const std::string& macro) {
     const LauncherMacro reactions = parseLauncherMacro(macro);
     if (reactions.launch)
         if (const TaskPtr task = ZKTaskList_.taskNamed(*reactions.launch))
-            launch(task);
+            launch(task, "LAUNCH");
     if (reactions.update)
         ReloadTasks();
     if (reactions.kill)
@@ -494,7 +519,7 @@ void TfrmMain::SystemExecuteMacro(const std::string& macro) {
         task->TaskName = "Task Interpreter";
         task->Steps = *reactions.playSteps;
         task->StepsReadCount = static_cast<std::int32_t>(task->Steps.size());
-        launch(task);
+        launch(task, "PLAYSTEPS");
     }
 }
 
@@ -557,6 +582,7 @@ void TfrmMain::mnuExitClick() {
 }
 
 void TfrmMain::EndSession() {
+    endCause_ = StopCause::SessionEnd;
     if (endSessionWait_) {
         endSessionDone();
         return;
@@ -590,7 +616,7 @@ void TfrmMain::endSessionDone() {
     quitLauncher();
 }
 
-int TfrmMain::FormClose() {
+void TfrmMain::FormClose() {
     if (ports_.server)
         ports_.server->stop();
     tmrCheckReg.stop();
@@ -603,28 +629,8 @@ int TfrmMain::FormClose() {
     dialogs_->closeAll();
     if (preferences_)
         preferences_->ClearRunningMarks();
-    int running = 0;
-    if (threads_) {
-        threads_->ReleaseEndedThreads();
-        running = threads_->Count();
-        for (int i = 0; i < running; ++i)
-            threads_->KillThread(i);
-    }
-    return running;
-}
-
-bool TfrmMain::waitForRuns(std::chrono::milliseconds timeout) {
-    if (!threads_)
-        return true;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        threads_->ReleaseEndedThreads();
-        if (threads_->Count() == 0)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (threads_)
+        threads_->stopAll(endCause_);
 }
 
 } // namespace zk

@@ -7,6 +7,7 @@
 #include "common/RegistryTaskFileLock.h"
 #include "common/TZKLogger.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/RunStop.h"
 #include "taskmodel/Clock.h"
 #include "taskmodel/ZKTaskList.h"
 
@@ -87,11 +88,9 @@ public:
     // waiting, it ends at once.
     void EndSession();
     // At the end of the message loop: closes the log's read handle, answers
-    // open boxes and clears the running marks. Returns the number of task
-    // runs still going.
-    int FormClose();
-    // Waits up to timeout for the runs still going; true when none is left.
-    bool waitForRuns(std::chrono::milliseconds timeout);
+    // open boxes, clears the running marks and asks the runs still going to
+    // stop (they are waited for when the window is destroyed).
+    void FormClose();
 
     TZKLogger& logger() { return ZKLogObj; }
 
@@ -104,7 +103,7 @@ private:
     void createTray();
     void openSettings();
     void openHelpPage(const QString& page, const QString& anchor = {});
-    void launch(const TaskPtr& task);
+    void launch(const TaskPtr& task, const std::string& startedBy);
     void askLateQuestion(const std::string& taskName, std::function<void(bool)> answer);
     bool settingsWindowExists();
     void logEvent(const std::string& text, int level);
@@ -115,6 +114,7 @@ private:
     void reportReloadFault(const std::string& why);
     void updateTrayStatus();
     void showAbout();
+    void showTaskFileProblem(const std::string& problem);
 
     LauncherPorts ports_;
     SystemClock clock_;
@@ -142,6 +142,9 @@ private:
     TaskFileWatch* taskFileWatch_ = nullptr;
     std::string lastReloadFault_; // told once, until a reload succeeds again
     QTimer* endSessionWait_ = nullptr;
+    std::string taskFileProblem_; // empty while the task file saves
+    // Why the runs still going at the end are stopped.
+    StopCause endCause_ = StopCause::Exit;
 };
 
 } // namespace zk

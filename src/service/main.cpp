@@ -3,6 +3,7 @@
 // the other programs.
 #include "automation/RegistryObjectCreator.h"
 #include "common/TZKLogger.h"
+#include "platform/linux/dbus/SdBusInstanceLock.h"
 #include "platform/linux/dbus/SdBusMacroClient.h"
 #include "platform/linux/dbus/SdBusMacroServer.h"
 #include "platform/linux/dynload/DlopenSharedLibraries.h"
@@ -43,21 +44,16 @@ void onEndSignal(int number) {
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGHUP are how the end of the session reaches its programs:
-// the tasks of that event run first. An interrupt ends the message loop
-// like a close request. Nothing is asked either way.
-void endOnSignals(QObject* owner, std::function<void()> endSession) {
+// The signals that end the launcher, read on the main thread.
+void endOnSignals(QObject* owner, std::function<void(int)> onSignal) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner,
-                     [endSession = std::move(endSession)] {
+                     [onSignal = std::move(onSignal)] {
                          char byte = 0;
                          [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-                         if (byte == SIGINT)
-                             QCoreApplication::exit(0);
-                         else
-                             endSession();
+                         onSignal(byte);
                      });
     struct sigaction action {};
     action.sa_handler = onEndSignal;
@@ -120,9 +116,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // One launcher per session: the bus name decides whatever the
+    // environment's folders say; the lock file where no bus can be reached,
+    // and as a second guard. Another launcher runs: end silently.
+    zk::SdBusInstanceLock sessionInstance;
+    if (!sessionInstance.acquire("ZentrikMutex") && sessionInstance.heldElsewhere())
+        return 0;
     zk::FlockInstanceLock instance;
     if (!instance.acquire("ZentrikMutex"))
-        return 0; // another launcher runs: end silently
+        return 0;
 
     // The class part of WM_CLASS is the application name: other programs
     // find the launcher's window as class "TfrmMain".
@@ -132,7 +134,18 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     std::unique_ptr<zk::TfrmMain> frmMain;
     // Signals are read by the message loop, which runs once frmMain exists.
-    endOnSignals(&app, [&frmMain] { frmMain->EndSession(); });
+    // SIGTERM and SIGHUP are how the end of the session reaches its programs:
+    // the tasks of that event run first. An interrupt ends the message loop
+    // like a close request. Nothing is asked either way; the log says why.
+    endOnSignals(&app, [&frmMain](int number) {
+        const char* name = number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "SIGHUP";
+        frmMain->logger().LogEvent(std::string("Zentrik Launcher shutdown (") + name + ").",
+                                   zk::kLogLauncherEvent);
+        if (number == SIGINT)
+            QCoreApplication::exit(0);
+        else
+            frmMain->EndSession();
+    });
 
     zk::SqliteRegistryStore store(zk::SqliteRegistryStore::defaultPath());
     zk::SdBusMacroClient macros;
@@ -179,12 +192,9 @@ int main(int argc, char** argv) {
     frmMain->winId(); // the hidden window exists from here on, never shown
     const int result = app.exec();
 
-    if (frmMain->FormClose() > 0 && !frmMain->waitForRuns(std::chrono::seconds(2))) {
-        // Runs still inside a long step (a pause, a box) would hold the
-        // launcher forever: the process ends without waiting for them.
-        frmMain->logger().ToggleActivate(false);
-        std::_Exit(result);
-    }
+    // The runs still going are asked to stop; every wait inside a step ends
+    // at once on that request, so the end waits for them.
+    frmMain->FormClose();
     frmMain.reset();
     return result;
 }

@@ -14,9 +14,14 @@ constexpr int kLockTries = 9;
 constexpr auto kLockWait = std::chrono::milliseconds(100);
 } // namespace
 
+bool ZKTaskList::lockFailed(std::string why) {
+    lockFailure_ = TaskFileError{FileName, 0, std::move(why)};
+    return false;
+}
+
 bool ZKTaskList::LockTaskFile() {
     if (!FileLock)
-        return false;
+        return lockFailed("the task file has no lock");
     for (int attempt = 0; attempt < kLockTries; ++attempt) {
         switch (FileLock->tryTake()) {
         case TaskFileLock::Attempt::TakenFirstUse:
@@ -30,13 +35,13 @@ bool ZKTaskList::LockTaskFile() {
             FileLock->release();
             return false;
         case TaskFileLock::Attempt::Failed:
-            return false;
+            return lockFailed("the task-file lock cannot be taken");
         case TaskFileLock::Attempt::Busy:
             std::this_thread::sleep_for(kLockWait);
             break;
         }
     }
-    return false;
+    return lockFailed("the task file is locked by another program");
 }
 
 void ZKTaskList::UnlockTaskFile() {
@@ -48,8 +53,10 @@ bool ZKTaskList::reloadUnderLock() {
     // Read into a list of its own first, so that a broken file leaves this
     // list as it was.
     ZKTaskList fresh(FileName, clock_);
-    if (!fresh.LoadFromFile().ok())
+    if (const TaskFileLoad load = fresh.LoadFromFile(); !load.ok()) {
+        lockFailure_ = load.error;
         return false;
+    }
     std::vector<TaskPtr> loaded;
     {
         std::lock_guard lock(fresh.mutex_);

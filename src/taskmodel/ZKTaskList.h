@@ -69,6 +69,9 @@ public:
     bool LockTaskFile();
     // Frees the task-file lock.
     void UnlockTaskFile();
+    // Why the last LockTaskFile failed: the lock is held elsewhere, or the
+    // file cannot be reloaded (with its line).
+    const TaskFileError& lockFailure() const { return lockFailure_; }
 
     // True when path names a readable file whose first line begins with the
     // task file's magic "__ZKTLST__".
@@ -79,8 +82,10 @@ public:
 private:
     void appendLocked(TaskPtr task);
     bool reloadUnderLock();
+    bool lockFailed(std::string why);
 
     const Clock& clock_;
+    TaskFileError lockFailure_;
     mutable std::mutex mutex_;
     std::vector<TaskPtr> tasks_;
 };

@@ -3,6 +3,7 @@
 #include "TempStore.h"
 #include "common/ProgramFolders.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -143,6 +144,37 @@ TEST_F(LoggerTest, ManyThreadsWriteWholeLines) {
         for (int i : {0, kLines / 2, kLines - 1})
             EXPECT_TRUE(seen.count("Task " + std::to_string(t) + "::line " + std::to_string(i) +
                                    std::string(t * 10, 'x')));
+}
+
+// A task every ten seconds must not fill the disk: past the limit the file
+// moves aside (one older file kept) and a new one starts; threads writing at
+// once still leave whole lines.
+TEST_F(LoggerTest, TheFileIsRotatedPastItsSizeLimitKeepingOneOlderFile) {
+    constexpr std::int64_t kLimit = 16 * 1024;
+    logger.MaxSize = kLimit;
+    constexpr int kThreads = 4, kLines = 400;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kLines; ++i)
+                logger.LogEvent("Task " + std::to_string(t) + "::line " + std::to_string(i), 0);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    logger.LogEvent("the last line", 0);
+    const std::string older = path + ".1";
+    ASSERT_TRUE(std::filesystem::exists(older));
+    EXPECT_LT(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kLimit) + 200);
+    EXPECT_LT(std::filesystem::file_size(older), static_cast<std::uintmax_t>(kLimit) + 1000);
+    std::set<std::string> seen;
+    for (const std::string& file : {older, path})
+        for (const auto& line : readLines(file))
+            seen.insert(textOf(line));
+    EXPECT_EQ(textOf(readLines(path).back()), "the last line");
+    for (const auto& text : seen)
+        EXPECT_TRUE(text.rfind("Task ", 0) == 0 || text == "the last line") << text;
+    // Nothing older than the one file before is kept.
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
 }
 
 TEST_F(LoggerTest, StepLinePasswordsAreMasked) {

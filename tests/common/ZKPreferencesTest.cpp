@@ -63,8 +63,24 @@ TEST_F(PreferencesTest, FirstStartCreatesTheKeyWithDefaults) {
     EXPECT_EQ(dword("SettingsWidth"), 642);
     EXPECT_EQ(dword("FirstRun"), 1);
     EXPECT_EQ(dword("Column6"), 60);
-    EXPECT_EQ(store.valueNames(HKCU, kProductKey)->size(), 42u); // all but ZentrikMessage
+    EXPECT_EQ(dword("LogSizeLimit"), 4096);
+    EXPECT_EQ(store.valueNames(HKCU, kProductKey)->size(), 43u); // all but ZentrikMessage
     EXPECT_TRUE(prefs.Load());
+}
+
+// The log's size limit came later: a key without it keeps all its values.
+TEST_F(PreferencesTest, AKeyWithoutTheLogSizeLimitKeepsItsValues) {
+    ASSERT_TRUE(store.createKey(HKCU, kProductKey));
+    ZKPreferences writer(store, false);
+    writer.ScanTime = 42;
+    writer.LogSizeLimit = 64;
+    ASSERT_TRUE(writer.Save());
+    ZKPreferences reader(store, true);
+    EXPECT_EQ(reader.LogSizeLimit, 64);
+    ASSERT_TRUE(store.deleteValue(HKCU, kProductKey, "LogSizeLimit"));
+    ASSERT_TRUE(reader.Load());
+    EXPECT_EQ(reader.ScanTime, 42);
+    EXPECT_EQ(reader.LogSizeLimit, 4096);
 }
 
 TEST_F(PreferencesTest, SaveAndLoadRoundTrip) {
@@ -194,7 +210,7 @@ TEST_F(PreferencesTest, StatusMessageGoesOnlyToARunningAdministrationProgram) {
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0].service, "Settings");
     EXPECT_EQ(client.calls[0].topic, "System");
-    EXPECT_TRUE(client.calls[0].options.wait);
+    EXPECT_FALSE(client.calls[0].options.wait); // a hung program holds up nobody
     EXPECT_TRUE(client.calls[0].options.serviceApplication.empty());
     EXPECT_TRUE(std::regex_match(
         client.calls[0].macro,

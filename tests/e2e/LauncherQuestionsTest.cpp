@@ -169,5 +169,16 @@ TEST_F(LauncherQuestionTest, AReminderSnoozedForZeroMinutesComesBackUntilSwitche
     EXPECT_TRUE(waitForLog("Remind::Task \"Remind\" Ended.")) << logText();
 }
 
+TEST_F(LauncherQuestionTest, AKillClosesTheBoxTheRunWaitsFor) {
+    writeTasks({{.name = "Boxed", .steps = {"MESSAGE: \"Waiting\",1", "PAUSE: 10 milliseconds"}}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"launch", "Boxed"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] { return !findWindow("Zentrik Message").empty(); }));
+    ASSERT_EQ(zkctl({"kill", "Boxed"}).exitCode, 0);
+    EXPECT_TRUE(waitForLog("Boxed::Task \"Boxed\" Stopped by KILL.")) << logText();
+    EXPECT_TRUE(waitUntil([&] { return findWindow("Zentrik Message").empty(); }));
+    EXPECT_EQ(logCount("Boxed::PAUSE: 10 milliseconds"), 0);
+}
+
 } // namespace
 } // namespace zk::e2e

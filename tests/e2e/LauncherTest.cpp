@@ -93,13 +93,15 @@ TEST_F(LauncherTest, ALaunchMacroRunsADisabledTaskWhileProcessingIsOff) {
     EXPECT_TRUE(ZKPreferences(store(), true).GetFlag(ZKFlag::Processing));
 }
 
-TEST_F(LauncherTest, AKillMacroStopsARunningTaskBeforeItsNextStep) {
-    writeTasks({{.name = "Long", .steps = {"PAUSE: 1 seconds", "PAUSE: 30 seconds"}}});
+TEST_F(LauncherTest, AKillMacroEndsALongPauseAtOnceAndTheRunIsLoggedAsStopped) {
+    writeTasks({{.name = "Long", .steps = {"PAUSE: 2 minutes", "PAUSE: 30 seconds"}}});
     startLauncherAndWait();
     ASSERT_EQ(zkctl({"launch", "Long"}).exitCode, 0);
-    ASSERT_TRUE(waitForLog("Long::PAUSE: 1 seconds"));
+    ASSERT_TRUE(waitForLog("Long::PAUSE: 2 minutes"));
+    EXPECT_EQ(logCount("Long::Started by LAUNCH"), 1);
     ASSERT_EQ(zkctl({"kill", "long"}).exitCode, 0); // letter case does not matter
-    EXPECT_TRUE(waitForLog("Long::Task \"Long\" Ended.", 1, 5s)) << logText();
+    EXPECT_TRUE(waitForLog("Long::Task \"Long\" Stopped by KILL.", 1, 10s)) << logText();
+    EXPECT_EQ(logCount("Long::Task \"Long\" Ended."), 0);
     EXPECT_EQ(logCount("Long::PAUSE: 30 seconds"), 0);
 }
 
@@ -227,6 +229,114 @@ TEST_F(LauncherTest, EndingTheLauncherClearsTheRunningMarksOfTasksStillRunning) 
     ::kill(launcherPid(), SIGTERM);
     EXPECT_EQ(waitForLauncherEnd(), 0);
     EXPECT_FALSE(ZKPreferences(store(), true).IsTaskMarkedRunning("Sleeper"));
+    // The run's pause ended with the launcher, and the log says why.
+    EXPECT_EQ(logCount("Zentrik Launcher shutdown (SIGTERM)."), 1) << logText();
+    EXPECT_EQ(logCount("Sleeper::Task \"Sleeper\" Stopped by the end of the session."), 1);
+}
+
+TEST_F(LauncherTest, AnInterruptEndsTheLauncherWithoutWaitingForALongPause) {
+    writeTasks({{.name = "Sleeper", .steps = {"PAUSE: 2 minutes"}}});
+    startLauncherAndWait();
+    ASSERT_EQ(zkctl({"launch", "Sleeper"}).exitCode, 0);
+    ASSERT_TRUE(waitForLog("Sleeper::PAUSE: 2 minutes"));
+    ::kill(launcherPid(), SIGINT);
+    EXPECT_EQ(waitForLauncherEnd(20s), 0);
+    EXPECT_EQ(logCount("Zentrik Launcher shutdown (SIGINT)."), 1) << logText();
+    EXPECT_EQ(logCount("Sleeper::Task \"Sleeper\" Stopped by the launcher's exit."), 1);
+}
+
+// Two launchers on one session bus, whatever their runtime folders: one stays.
+TEST_F(LauncherTest, ASecondLauncherWithOtherRuntimeFoldersEndsToo) {
+    writeTasks({{.name = "Idle"}});
+    startLauncherAndWait();
+    const std::string other = dataFolder() + "other-runtime";
+    fs::create_directories(other);
+    fs::permissions(other, fs::perms::owner_all);
+    const std::string launcher = shellQuote(ZK_BIN_DIR "/zentrik");
+    for (const std::string& environment :
+         {"XDG_RUNTIME_DIR=" + shellQuote(other), std::string("-u XDG_RUNTIME_DIR")}) {
+        // A launcher that stayed would be ended by the time-out (exit code 124).
+        const CommandRun second = runCommand("timeout 20 env " + environment + " " + launcher);
+        EXPECT_EQ(second.exitCode, 0) << environment;
+        EXPECT_EQ(second.output, "") << environment;
+    }
+    EXPECT_EQ(logCount("Zentrik Launcher Started"), 1);
+    EXPECT_TRUE(launcherRunning());
+}
+
+// A typo elsewhere in the task file while a task repeats every few seconds:
+// it goes on running on its schedule, not at every scan.
+TEST_F(LauncherTest, ABrokenLineInTheTaskFileDoesNotMakeADueTaskRunAtEveryScan) {
+    writeTasks({{.name = "Tick",
+                 .dueInSeconds = 6, // after the file is spoilt below
+                 .frequency = 1,
+                 .interval = 4,
+                 .intervalType = IntervalType::Seconds},
+                {.name = "Other"}});
+    startLauncherAndWait();
+    std::string text;
+    {
+        std::ifstream in(taskFile(), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t other = text.find("\r\nOther\r\n");
+    ASSERT_NE(other, std::string::npos);
+    const std::size_t date = text.find("\r\n", other + 8);
+    text.replace(date + 2, 1, "x"); // the frequency of "Other" is no number
+    std::ofstream(taskFile(), std::ios::binary | std::ios::trunc) << text;
+    std::this_thread::sleep_for(12s); // the task is due two or three times meanwhile
+    EXPECT_LE(logCount("Tick::Task Started"), 4) << logText();
+    EXPECT_GE(logCount("Tick::Task Started"), 2) << logText();
+    EXPECT_EQ(logCount("Tick::Started by schedule"), logCount("Tick::Task Started"));
+    const std::string log = logText();
+    const std::size_t reported = log.find("(!) The task file cannot be saved");
+    ASSERT_NE(reported, std::string::npos) << log;
+    EXPECT_EQ(log.find("(!) The task file cannot be saved", reported + 1), std::string::npos);
+    EXPECT_NE(log.find("TASKS.ZKD:", reported), std::string::npos);
+}
+
+// An administration program that hangs (its window is there, its bus name is
+// owned, nothing ever answers) holds up no launch: its notices wait on the
+// run's own thread.
+TEST_F(LauncherTest, AHungAdministrationProgramDoesNotDelayALaunch) {
+    writeTasks({{.name = "First", .steps = {"PAUSE: 2 minutes"}},
+                {.name = "Second", .steps = {"PAUSE: 10 milliseconds"}}});
+    startLauncherAndWait();
+    const pid_t window = ::fork();
+    if (window == 0) {
+        ::execlp("xterm", "xterm", "-class", "TfrmSettings", "-T", "Zentrik4 Settings", "-e",
+                 "sleep", "120", nullptr);
+        ::_exit(127);
+    }
+    const pid_t silent = ::fork();
+    if (silent == 0) {
+        ::execl("/usr/bin/python3", "python3", "-c",
+                "import dbus, time\n"
+                "bus = dbus.SessionBus()\n"
+                "bus.request_name('org.pellor.dde.Settings')\n"
+                "time.sleep(120)\n",
+                nullptr);
+        ::_exit(127);
+    }
+    const bool ready = waitUntil([&] {
+        return !runCommand("xdotool search --class '^TfrmSettings$'").output.empty() &&
+               runCommand("busctl --user status org.pellor.dde.Settings").exitCode == 0;
+    });
+    if (ready) {
+        ASSERT_EQ(zkctl({"launch", "First"}).exitCode, 0);
+        ASSERT_TRUE(waitForLog("First::Task Started"));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(zkctl({"launch", "Second"}).exitCode, 0);
+        EXPECT_TRUE(waitForLog("Second::Task Started", 1, 20s)) << logText();
+        // The first run's notice is still waiting for its answer (5 s).
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 4s);
+        EXPECT_EQ(logCount("First::PAUSE: 2 minutes"), 0) << logText();
+    }
+    for (const pid_t child : {window, silent}) {
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ready) << "the stand-in administration program did not come up";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "RunFixture.h"
 
+#include <condition_variable>
+
 namespace zk::testing {
 namespace {
 
@@ -24,21 +26,48 @@ TEST_F(ThreadRegistryTest, KillStopsTheEarlierRunThenTheOther) {
     EXPECT_TRUE(registry.killTask("twice"));
     EXPECT_FALSE(registry.killTask("twice")); // nothing left that runs
     waitForAll();
-    EXPECT_EQ(log.Count("Twice::Task \"Twice\" Ended."), 2);
+    EXPECT_EQ(log.Count("Twice::Task \"Twice\" Stopped by KILL."), 2);
     EXPECT_LT(log.Count("Twice::PAUSE: 50 milliseconds"), 80);
 }
 
+// A program that takes its time over a macro and pays no heed to stop requests.
+class SlowPeer final : public MacroClient {
+public:
+    bool executeMacro(const std::string&, const std::string&, const std::string&,
+                      const MacroOptions&) override {
+        std::unique_lock lock(mutex);
+        busy = true;
+        done.wait(lock, [&] { return released; });
+        return true;
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    bool busy = false;
+    bool released = false;
+};
+
 TEST_F(ThreadRegistryTest, ReleasingNeverWaitsForAStepInProgress) {
-    TaskPtr task = addTask("Slow", {"PAUSE: 1 seconds", "PAUSE: 0 seconds"});
+    SlowPeer peer;
+    services.macros = &peer;
+    TaskPtr task = addTask("Slow", {"DDE: \"Peer\",\"System\",\"WORK\"", "PAUSE: 0 seconds"});
     LaunchTask(task, services);
-    loop.runUntil([&] { return log.Count("Slow::PAUSE: 1 seconds") == 1; },
-                  std::chrono::seconds(10));
+    loop.runUntil(
+        [&] {
+            std::lock_guard lock(peer.mutex);
+            return peer.busy;
+        },
+        std::chrono::seconds(10));
     ASSERT_EQ(registry.Count(), 1);
     EXPECT_TRUE(registry.KillThread(0));
     EXPECT_FALSE(registry.KillThread(1));
-    // Asked to stop but still inside its pause: not released yet.
+    // Asked to stop but still inside its step: not released yet.
     EXPECT_FALSE(registry.ReleaseEndedThreads());
     EXPECT_EQ(registry.Count(), 1);
+    {
+        std::lock_guard lock(peer.mutex);
+        peer.released = true;
+        peer.done.notify_all();
+    }
     waitForAll();
     EXPECT_EQ(log.Count("Slow::PAUSE: 0 seconds"), 0);
 }

@@ -9,12 +9,12 @@ namespace {
 
 class RecordingDialogs final : public UserDialogs {
 public:
-    void showMessage(const std::string& taskName, const std::string& text,
-                     bool bringToFront) override {
+    void showMessage(const std::string& taskName, const std::string& text, bool bringToFront,
+                     std::stop_token) override {
         std::lock_guard lock(mutex);
         shown.push_back("message|" + taskName + "|" + text + (bringToFront ? "|front" : "|plain"));
     }
-    ReminderAnswer showReminder(const ReminderRequest& request) override {
+    ReminderAnswer showReminder(const ReminderRequest& request, std::stop_token) override {
         std::lock_guard lock(mutex);
         shown.push_back("reminder|" + request.text + "|" + request.minutesText + "|" +
                         request.date + " " + request.time);

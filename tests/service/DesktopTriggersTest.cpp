@@ -89,7 +89,8 @@ TEST(WinTriggerHotkeys, RegisteredByPositionRefusalsLoggedPressesLaunchIdleEnabl
     trigger.setTaskList(&list);
     trigger.setLog(&log);
     trigger.setHotkeys(&hotkeys);
-    trigger.setLauncher([&](const TaskPtr& task) { launched.push_back(task->TaskName); });
+    trigger.setLauncher(
+        [&](const TaskPtr& task, const std::string&) { launched.push_back(task->TaskName); });
     trigger.setRunningTest([](const std::string& name) { return name == "Busy"; });
     trigger.ToggleActive(true);
 
@@ -116,7 +117,8 @@ TEST(WindowTrigger, EachNewVisibleWindowLaunchesTheFirstWatcherOfItsTitleOnce) {
     TZKWindowTrigger trigger;
     trigger.setTaskList(&list);
     trigger.setWindows(&windows);
-    trigger.setLauncher([&](const TaskPtr& task) { launched.push_back(task->TaskName); });
+    trigger.setLauncher(
+        [&](const TaskPtr& task, const std::string&) { launched.push_back(task->TaskName); });
     trigger.ToggleState(true);
 
     windows.windows = {{10, "Editor", true}, {11, "Hidden", false}};

@@ -1,14 +1,18 @@
 // The schedule trigger's decisions, on a clock that stands still, with the
 // real task file, lock and registry store in a temporary folder.
 #include "QtTestEnvironment.h"
+#include "common/EventLog.h"
 #include "common/RegistryTaskFileLock.h"
 #include "common/ZKPreferences.h"
 #include "platform/linux/registry/SqliteRegistryStore.h"
 #include "service/TZKTimerTrigger.h"
 #include "taskmodel/ZKTaskList.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 namespace zk {
 namespace {
@@ -30,7 +34,9 @@ protected:
         trigger_.ScanTime = 1000;
         trigger_.setTaskList(list_.get());
         trigger_.setPreferences(prefs_.get());
-        trigger_.setLauncher([this](const TaskPtr& task) { launched_.push_back(task->TaskName); });
+        trigger_.setLauncher([this](const TaskPtr& task, const std::string&) {
+            launched_.push_back(task->TaskName);
+        });
         trigger_.setRunningTest([this](const std::string& name) { return running_ == name; });
         trigger_.setLateQuestion([this](const std::string& name, std::function<void(bool)> answer) {
             asked_.push_back(name);
@@ -160,6 +166,103 @@ TEST_F(TimerTriggerTest, ADueTaskStillRunningIsSkippedAndMovesOn) {
     trigger_.ScanForTasks();
     EXPECT_TRUE(launched_.empty());
     EXPECT_EQ(inFile("Busy")->LaunchDateTime, at(11, 0, 0));
+}
+
+class RecordingLog final : public EventLog {
+public:
+    bool LogEvent(const std::string& text, std::int32_t level) override {
+        lines.push_back(std::to_string(level) + " " + text);
+        return true;
+    }
+    int count(const std::string& part) const {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.find(part) != std::string::npos;
+        }));
+    }
+    std::vector<std::string> lines;
+};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A broken line elsewhere in the file, or a lock that another program keeps:
+// the due task must not start again at every scan.
+TEST_F(TimerTriggerTest, AScheduleTheFileCannotTakeMovesOnInMemoryAndIsSavedLater) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> spoil;
+        std::function<void(const std::string& file, const std::string& good)> mend;
+        const char* problem;
+    };
+    std::unique_ptr<RegistryTaskFileLock> otherProgram; // on this case's store
+    const Case cases[] = {
+        {"broken line",
+         [](const std::string& file) {
+             std::string text = readText(file);
+             // The second task's frequency (line 21) is no number.
+             const std::string bad = "\r\nOther\r\n";
+             const std::size_t at = text.find(bad);
+             const std::size_t date = text.find("\r\n", at + bad.size());
+             text.replace(date + 2, 1, "x");
+             writeText(file, text);
+         },
+         [](const std::string& file, const std::string& good) { writeText(file, good); },
+         "TASKS.ZKD:21:"},
+        {"lock held elsewhere",
+         [&](const std::string&) {
+             ASSERT_EQ(otherProgram->tryTake(), TaskFileLock::Attempt::Taken);
+         },
+         [&](const std::string&, const std::string&) { otherProgram->release(); },
+         "locked by another program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        otherProgram = std::make_unique<RegistryTaskFileLock>(*store_);
+        RecordingLog log;
+        std::vector<std::string> problems;
+        trigger_.setLog(&log);
+        trigger_.setSaveProblemHandler([&](const std::string& p) { problems.push_back(p); });
+        addTask("Tick", LateFlag::RunImmediately | LateFlag::RelativeToSetTime);
+        addTask("Other", kSkipWhenLate, 1, [](ZKTask& t) { t.LaunchDateTime = at(23, 0, 0); });
+        ASSERT_TRUE(list_->LockTaskFile()); // the lock's first use reloads nothing
+        list_->UnlockTaskFile();
+        const std::string file = folder_ + "/TASKS.ZKD";
+        const std::string good = readText(file);
+        c.spoil(file);
+
+        clock_.set(at(10, 0, 0, 500));
+        for (int scan = 0; scan < 3; ++scan)
+            trigger_.ScanForTasks();
+        EXPECT_EQ(launched_, std::vector<std::string>{"Tick"});
+        EXPECT_EQ(list_->taskNamed("Tick")->LaunchDateTime, at(11, 0, 0));
+        EXPECT_EQ(log.count("90 (!) The task file cannot be saved"), 1);
+        EXPECT_EQ(log.count(c.problem), 1);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+
+        c.mend(file, good);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (readText(file) == good && std::chrono::steady_clock::now() < deadline) {
+            trigger_.ScanForTasks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(inFile("Tick")->LaunchDateTime, at(11, 0, 0));
+        EXPECT_EQ(inFile("Other")->LaunchDateTime, at(23, 0, 0));
+        EXPECT_EQ(launched_, std::vector<std::string>{"Tick"});
+        EXPECT_EQ(problems.back(), "");
+        EXPECT_EQ(log.count("The task file is saved again."), 1);
+        trigger_.setLog(nullptr);
+        trigger_.setSaveProblemHandler({});
+        launched_.clear();
+    }
 }
 
 } // namespace

@@ -27,7 +27,8 @@ TEST(WinTrigger, EachEventLaunchesItsSubscribersAndTimeChangeAlsoDisabledOnes) {
     std::vector<std::string> launched;
     TZKWinTrigger trigger;
     trigger.setTaskList(&list);
-    trigger.setLauncher([&](const TaskPtr& task) { launched.push_back(task->TaskName); });
+    trigger.setLauncher(
+        [&](const TaskPtr& task, const std::string&) { launched.push_back(task->TaskName); });
 
     struct Case {
         void (TZKWinTrigger::*operation)();

@@ -17,7 +17,9 @@ bool readable(int fd, short what = POLLIN) {
     return ::poll(&p, 1, 1000) == 1;
 }
 
-TEST(ClockChangeSource, SettingTheClockIsOneTimeChangeAndNothingElseIs) {
+// The kernel wakes the source whenever anyone sets the clock, also to the
+// time it already has: that is no time change.
+TEST(ClockChangeSource, SettingTheClockToTheTimeItHasIsNoTimeChange) {
     ClockChangeSource source;
     ASSERT_GE(source.eventFd(), 0);
     EXPECT_TRUE(source.readEvents().empty());
@@ -26,8 +28,25 @@ TEST(ClockChangeSource, SettingTheClockIsOneTimeChangeAndNothingElseIs) {
     if (clock_settime(CLOCK_REALTIME, &now) != 0)
         GTEST_SKIP() << "this test may not set the clock (errno " << errno << ")";
     ASSERT_TRUE(readable(source.eventFd()));
-    EXPECT_EQ(source.readEvents(), std::vector<SystemEvent>{SystemEvent::TimeChange});
-    EXPECT_TRUE(source.readEvents().empty()); // armed again, quiet
+    EXPECT_TRUE(source.readEvents().empty());
+    EXPECT_FALSE(readable(source.eventFd())); // armed again, quiet
+}
+
+// Stepping the machine's clock would disturb everything else running here:
+// the step itself is judged on the offsets.
+TEST(ClockChangeSource, AStepOfASecondOrMoreEitherWayIsATimeChange) {
+    using namespace std::chrono_literals;
+    const struct {
+        std::chrono::nanoseconds before, after;
+        bool step;
+    } cases[] = {
+        {1000s, 1000s, false},      {1000s, 1000s + 900ms, false}, {1000s, 999s + 1ms, false},
+        {1000s, 1001s, true},       {1000s, 999s, true},           {1000s, 1000s + 1h, true},
+        {1000s, 1000s - 24h, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockChangeSource::isClockStep(c.before, c.after), c.step)
+            << (c.after - c.before).count() << " ns";
 }
 
 TEST(MemoryPressureSource, WithoutThePressureFileTheSourceIsUnavailable) {

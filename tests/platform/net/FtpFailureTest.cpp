@@ -3,6 +3,8 @@
 #include <csignal>
 #include <curl/curl.h>
 #include <functional>
+#include <stop_token>
+#include <thread>
 
 namespace zk::test {
 namespace {
@@ -162,6 +164,27 @@ TEST_F(FtpFixture, SilentServerFailsWhenTheStallTimeRunsOut) {
     EXPECT_EQ(ftp->lastError().number, CURLE_OPERATION_TIMEDOUT) << ftp->lastError().text;
     // Far below the default time-outs: the client's own bound ended it.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+// A stopped run takes its transfer with it: the action ends soon, long
+// before any time-out, as a failure that says why.
+TEST_F(FtpFixture, AStopRequestAbortsAnActionOnASilentServer) {
+    SilentServer silent;
+    auto ftp = clients.newFtpClient();
+    ftp->RemoteHost = "127.0.0.1:" + std::to_string(silent.port());
+    std::stop_source stop;
+    ftp->Timeouts.stop = stop.get_token();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ftp->logon());
+    stopper.join();
+    EXPECT_EQ(ftp->lastError().number, CURLE_ABORTED_BY_CALLBACK) << ftp->lastError().text;
+    EXPECT_NE(ftp->lastError().text.find("stopped"), std::string::npos);
+    // The default time-outs are 30 s and 60 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 }
 
 TEST_F(FtpFixture, UnknownSchemeOrBadHostIsRefusedBeforeConnecting) {

@@ -57,6 +57,12 @@ void CurlEasy::begin(const char* protocols, const NetTimeouts& timeouts,
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(timeouts.stall));
     if (!caFile.empty())
         curl_easy_setopt(handle_, CURLOPT_CAINFO, caFile.c_str());
+    // libcurl asks at least once a second, and at every block of data,
+    // whether to go on: a stop request aborts the action there.
+    stop_ = timeouts.stop;
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &CurlEasy::progress);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(handle_, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(handle_, CURLOPT_DEBUGFUNCTION, &CurlEasy::debug);
     curl_easy_setopt(handle_, CURLOPT_DEBUGDATA, this);
@@ -75,11 +81,18 @@ int CurlEasy::debug(CURL*, curl_infotype type, char* data, size_t size, void* se
     return 0;
 }
 
+int CurlEasy::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<CurlEasy*>(self)->stop_.stop_requested() ? 1 : 0;
+}
+
 NetError CurlEasy::error(CURLcode code) const {
     NetError error;
     error.number = static_cast<int>(code);
     error.replyCode = trail_.refusal().empty() ? trail_.lastReplyCode() : trail_.refusalCode();
-    error.text = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        error.text = "stopped: the task was asked to stop";
+    else
+        error.text = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
     while (!error.text.empty() && error.text.back() == '\n')
         error.text.pop_back();
     if (!trail_.refusal().empty())

@@ -4,6 +4,7 @@
 #include "platform/linux/net/TrailRecorder.h"
 
 #include <curl/curl.h>
+#include <stop_token>
 #include <string>
 
 namespace zk {
@@ -31,9 +32,11 @@ public:
 
 private:
     static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self);
+    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     CURL* handle_;
     TrailRecorder trail_;
+    std::stop_token stop_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 
