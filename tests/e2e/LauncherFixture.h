@@ -12,9 +12,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
@@ -111,7 +113,14 @@ protected:
     }
 
     void TearDown() override {
+        endSettingsProgram();
         stopLauncher();
+        if (HasFailure()) {
+            std::ifstream in(launcherOutput());
+            std::stringstream text;
+            text << in.rdbuf();
+            std::cerr << "launcher output:\n" << text.str() << "\n";
+        }
         if (bus_ > 0) {
             ::kill(bus_, SIGTERM);
             ::waitpid(bus_, nullptr, 0);
@@ -121,6 +130,7 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
+    std::string launcherOutput() const { return root_ + "/launcher.out"; }
     std::string dataFolder() const { return root_ + "/data/zentrik/"; }
     std::string taskFile() const { return dataFolder() + "TASKS.ZKD"; }
     std::string logFile() const { return dataFolder() + "ZENTRIK.LOG"; }
@@ -159,8 +169,16 @@ protected:
     // program: the launcher's file; another folder holds other companions.
     void startLauncher(const std::string& program = ZK_BIN_DIR "/zentrik",
                        const std::vector<std::string>& options = {}) {
+        const std::string output = launcherOutput();
         launcher_ = ::fork();
         if (launcher_ == 0) {
+            // Its output goes to a file that a failing test shows: the programs it
+            // starts inherit it, and must not hold the test runner's pipe open.
+            const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (file >= 0) {
+                ::dup2(file, STDOUT_FILENO);
+                ::dup2(file, STDERR_FILENO);
+            }
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& option : options)
                 argv.push_back(const_cast<char*>(option.c_str()));
@@ -190,6 +208,16 @@ protected:
             return -1;
         launcher_ = -1;
         return WIFEXITED(launcherStatus_) ? WEXITSTATUS(launcherStatus_) : -1;
+    }
+
+    // The launcher starts the administration program on some paths (the first
+    // run's Yes, the tray's Open): it is told to end as a user's session would,
+    // so that no program outlives its test.
+    void endSettingsProgram() {
+        if (zkctl({"macro", "Settings", "System", "SHUTDOWN"}).exitCode != 0)
+            return; // none runs
+        waitUntil([&] { return zkctl({"macro", "Settings", "System", "NOTHING"}).exitCode != 0; },
+                  15s);
     }
 
     void stopLauncher() {
