@@ -169,14 +169,15 @@ TEST_F(LauncherQuestionTest, AReminderSnoozedForZeroMinutesComesBackUntilSwitche
     EXPECT_TRUE(waitForLog("Remind::Task \"Remind\" Ended.")) << logText();
 }
 
+// The message box is captioned with its task's name.
 TEST_F(LauncherQuestionTest, AKillClosesTheBoxTheRunWaitsFor) {
     writeTasks({{.name = "Boxed", .steps = {"MESSAGE: \"Waiting\",1", "PAUSE: 10 milliseconds"}}});
     startLauncherAndWait();
     ASSERT_EQ(zkctl({"launch", "Boxed"}).exitCode, 0);
-    ASSERT_TRUE(waitUntil([&] { return !findWindow("Zentrik Message").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !findWindow("Boxed").empty(); }));
     ASSERT_EQ(zkctl({"kill", "Boxed"}).exitCode, 0);
     EXPECT_TRUE(waitForLog("Boxed::Task \"Boxed\" Stopped by KILL.")) << logText();
-    EXPECT_TRUE(waitUntil([&] { return findWindow("Zentrik Message").empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return findWindow("Boxed").empty(); }));
     EXPECT_EQ(logCount("Boxed::PAUSE: 10 milliseconds"), 0);
 }
 
