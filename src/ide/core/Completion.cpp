@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <vector>
 
 namespace zk::ide {
 
@@ -120,17 +121,24 @@ std::string callTip(const om::TypeLibraryInfo& library, std::string_view objectN
 }
 
 std::vector<std::string> wordCompletions(std::string_view source) {
-    // The built-ins as every engine has them.
-    static basic::Engine engine;
-    const basic::BuiltinRegistry& builtins = engine.builtins();
+    // The built-ins' names as every engine has them, taken once. Only the names
+    // are kept: an engine that lived until the program's exit would release its
+    // values after the thread's own storage is gone.
+    static const std::vector<std::string> builtinNames = [] {
+        basic::Engine engine;
+        const basic::BuiltinRegistry& builtins = engine.builtins();
+        std::vector<std::string> names;
+        for (size_t i = 0; i < builtins.size(); ++i) {
+            const std::string& name = builtins.at(int(i)).name;
+            if (!name.empty() && name.front() != '#')
+                names.push_back(name);
+        }
+        return names;
+    }();
     std::set<std::string, NoCase> words;
     for (const basic::KeywordInfo& k : basic::keywords())
         words.insert(std::string(k.word));
-    for (size_t i = 0; i < builtins.size(); ++i) {
-        const std::string& name = builtins.at(int(i)).name;
-        if (!name.empty() && name.front() != '#')
-            words.insert(name);
-    }
+    words.insert(builtinNames.begin(), builtinNames.end());
     for (const basic::TextSpan& span : basic::scanSpans(source))
         if (span.kind == basic::SpanKind::Identifier)
             words.insert(std::string(source.substr(span.offset, span.length)));
