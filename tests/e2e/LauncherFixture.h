@@ -278,6 +278,18 @@ protected:
                    .exitCode == 0;
     }
 
+    // Presses a key that closes the box, again while the box stays: a key sent
+    // while a fresh box is still settling can be lost on a loaded machine.
+    bool closeWithKey(const std::string& window, const std::string& key) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            pressKeyIn(window, key);
+            if (waitUntil([&] { return runCommand("xdotool getwindowname " + window).exitCode != 0; },
+                          3s))
+                return true;
+        }
+        return false;
+    }
+
     pid_t launcherPid() const { return launcher_; }
 
 private:

@@ -26,7 +26,7 @@ TEST_F(LauncherQuestionTest, ALateTaskAnsweredNoIsNotLaunchedButMovesOnFromItsSe
                                         std::to_string(launcherPid()) + " --name '^Asked$'");
     EXPECT_EQ(std::count(boxes.output.begin(), boxes.output.end(), '\n'), 1) << boxes.output;
 
-    ASSERT_TRUE(pressKeyIn(box, "Escape"));
+    ASSERT_TRUE(closeWithKey(box, "Escape"));
     ASSERT_TRUE(waitUntil(
         [&] { return toMilliseconds(readTasks()->taskNamed("Asked")->LaunchDateTime) != before; }));
     const std::int64_t after = toMilliseconds(readTasks()->taskNamed("Asked")->LaunchDateTime);
@@ -47,7 +47,7 @@ TEST_F(LauncherQuestionTest, ALateTaskAnsweredYesIsLaunched) {
     startLauncherAndWait();
     std::string box;
     ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Yes please")).empty(); }));
-    ASSERT_TRUE(pressKeyIn(box, "Return"));
+    ASSERT_TRUE(closeWithKey(box, "Return"));
     EXPECT_TRUE(waitForLog("Yes please::Task \"Yes please\" Ended.")) << logText();
     EXPECT_EQ(logCount("Yes please::Task Started"), 1);
 }
@@ -56,7 +56,7 @@ TEST_F(LauncherQuestionTest, WithoutATaskFileTheLauncherAsksAndEnds) {
     startLauncher();
     std::string box;
     ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Invalid Task File")).empty(); }));
-    ASSERT_TRUE(pressKeyIn(box, "Escape"));
+    ASSERT_TRUE(closeWithKey(box, "Escape"));
     EXPECT_EQ(waitForLauncherEnd(), 0);
     EXPECT_EQ(logCount("Zentrik Launcher Started"), 0);
 }
@@ -65,7 +65,7 @@ TEST_F(LauncherQuestionTest, OnTheFirstRunYesCreatesTheTaskFileAndTheLauncherGoe
     startLauncher();
     std::string box;
     ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Invalid Task File")).empty(); }));
-    ASSERT_TRUE(pressKeyIn(box, "Return")); // Yes, the default
+    ASSERT_TRUE(closeWithKey(box, "Return")); // Yes, the default
     ASSERT_TRUE(waitForLog("Zentrik Launcher Started")) << logText();
     EXPECT_TRUE(launcherRunning());
     EXPECT_TRUE(ZKTaskList::IsTaskFile(taskFile()));
@@ -83,7 +83,7 @@ TEST_F(LauncherQuestionTest, AnInvalidTaskFileIsReportedAndTheLauncherEnds) {
     startLauncher();
     std::string box;
     ASSERT_TRUE(waitUntil([&] { return !(box = findWindow("Invalid Task File")).empty(); }));
-    ASSERT_TRUE(pressKeyIn(box, "Return"));
+    ASSERT_TRUE(closeWithKey(box, "Return"));
     EXPECT_EQ(waitForLauncherEnd(), 0);
 }
 
