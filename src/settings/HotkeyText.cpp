@@ -2,29 +2,10 @@
 
 #include "platform/Keyboard.h"
 #include "taskmodel/Hotkey.h"
+#include "unicode/Utf8.h"
 
 namespace zk::settings {
 namespace {
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // The name of the key that gives `c` unshifted.
 std::string keyName(int virtualKey, char32_t c) {
@@ -40,7 +21,9 @@ std::string keyName(int virtualKey, char32_t c) {
     // Punctuation and the letters some layouts add: the key is named by what it types.
     if (c >= 'a' && c <= 'z')
         c = c - 'a' + 'A';
-    return utf8(c);
+    std::string name;
+    unicode::appendUtf8(name, c);
+    return name;
 }
 
 } // namespace
@@ -54,14 +37,7 @@ std::string hotkeyText(std::string_view hotkey, const KeyScan& scan) {
     const int scanned = scan(parts->key);
     if (scanned < 0 || (scanned >> 8) != 0)
         return {};
-    std::string text;
-    if (parts->shift)
-        text += "Shift+";
-    if (parts->ctrl)
-        text += "Ctrl+";
-    if (parts->alt)
-        text += "Alt+";
-    return text + keyName(scanned & 0xFF, parts->key);
+    return hotkeyModifierText(*parts) + keyName(scanned & 0xFF, parts->key);
 }
 
 } // namespace zk::settings

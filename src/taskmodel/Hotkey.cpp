@@ -30,6 +30,17 @@ std::optional<HotkeyParts> decodeHotkey(std::string_view hotkey) {
     return parts;
 }
 
+std::string hotkeyModifierText(const HotkeyParts& parts) {
+    std::string text;
+    if (parts.shift)
+        text += "Shift+";
+    if (parts.ctrl)
+        text += "Ctrl+";
+    if (parts.alt)
+        text += "Alt+";
+    return text;
+}
+
 std::string hotkeyShortcutText(std::string_view hotkey) {
     const auto parts = decodeHotkey(hotkey);
     if (!parts)
@@ -47,14 +58,7 @@ std::string hotkeyShortcutText(std::string_view hotkey) {
         key = static_cast<char>(c);
     else
         return {};
-    std::string text;
-    if (parts->shift)
-        text += "Shift+";
-    if (parts->ctrl)
-        text += "Ctrl+";
-    if (parts->alt)
-        text += "Alt+";
-    return text + key;
+    return hotkeyModifierText(*parts) + key;
 }
 
 } // namespace zk

@@ -18,6 +18,9 @@ struct HotkeyParts {
 // nullopt for an empty text or one that is not valid UTF-8.
 std::optional<HotkeyParts> decodeHotkey(std::string_view hotkey);
 
+// The modifiers as the task list shows them before the key: "Shift+Ctrl+Alt+".
+std::string hotkeyModifierText(const HotkeyParts& parts);
+
 // The text the task list shows, "Shift+Ctrl+Alt+K": letters upper-cased,
 // digits and unshifted punctuation as themselves, the blank as "Space". A key
 // that needs Shift on the US layout, or one outside it, gives an empty text;
